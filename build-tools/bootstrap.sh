@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package the builds, tests, demos and benchmarks need.
+# Run as root on Debian 12; quiet and quick when everything is there.
+set -euo pipefail
+
+packages=(
+  # toolchains
+  g++ cmake make python3 xz-utils
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+  clang libclang-rt-14-dev
+  # Java host, tests and benchmark peers
+  openjdk-17-jdk-headless junit5 libtritonus-java
+  # native tests
+  googletest libgtest-dev libgsm1-dev
+  # the codec
+  libspandsp-dev
+  # Windows behaviour
+  wine64
+  # the macOS painter's Linux build
+  libgnustep-base-dev gnustep-base-runtime libblocksruntime-dev
+  # the demo's speech clip
+  espeak-ng
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "bootstrap: these packages are missing and installing them needs root: ${missing[*]}" >&2
+  exit 1
+fi
+echo "bootstrap: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

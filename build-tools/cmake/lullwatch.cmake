@@ -1,0 +1,125 @@
+# What every library project of this tree shares: the target it builds for,
+# where the deliverables land, warnings, sanitizers, JNI headers, and
+# jni_library(), which makes one JNI library that exports exactly the names of
+# its .def file.
+include_guard(GLOBAL)
+
+get_filename_component(LULLWATCH_ROOT "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
+
+if(NOT LULLWATCH_TARGET)
+  if(WIN32)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      set(LULLWATCH_TARGET windows-x86)
+    else()
+      set(LULLWATCH_TARGET windows-x64)
+    endif()
+  else()
+    set(LULLWATCH_TARGET linux-x64)
+  endif()
+endif()
+# The sanitizer build is a test build: its libraries stay out of dist/.
+if(LULLWATCH_SANITIZE)
+  set(LULLWATCH_DIST_DIR "${CMAKE_BINARY_DIR}/dist")
+else()
+  set(LULLWATCH_DIST_DIR "${LULLWATCH_ROOT}/dist/${LULLWATCH_TARGET}")
+endif()
+
+add_compile_options(-Wall -Wextra)
+if(LULLWATCH_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(WIN32)
+  # A user's machine has no mingw runtime DLLs: libgcc, libstdc++ and
+  # winpthread go into each binary.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
+# JNI headers: the installed JDK's jni.h and jawt.h everywhere; its
+# machine-dependent part on Linux, our own for Windows.
+if(NOT LULLWATCH_JDK_HOME)
+  find_program(LULLWATCH_JAVAC javac REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+  get_filename_component(javac_real "${LULLWATCH_JAVAC}" REALPATH)
+  get_filename_component(LULLWATCH_JDK_HOME "${javac_real}/../.." ABSOLUTE)
+  set(LULLWATCH_JDK_HOME "${LULLWATCH_JDK_HOME}" CACHE PATH "JDK whose jni.h and jawt.h are used")
+endif()
+set(LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_JDK_HOME}/include")
+if(WIN32)
+  list(APPEND LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_ROOT}/standins/jni-win32")
+else()
+  list(APPEND LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_JDK_HOME}/include/linux")
+endif()
+
+# Export names from a library's .def file. The file is written for the 32-bit
+# deliverable (`Exported = Internal@N`); other targets export the bare JNI name.
+function(lullwatch_def_names def out_var)
+  file(STRINGS "${def}" lines REGEX "^[ \t]*_?Java_")
+  set(names "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*([^ \t=]+).*$" "\\1" name "${line}")
+    list(APPEND names "${name}")
+  endforeach()
+  set(${out_var} "${names}" PARENT_SCOPE)
+endfunction()
+
+function(lullwatch_jni_names def out_var)
+  lullwatch_def_names("${def}" names)
+  list(TRANSFORM names REPLACE "^_?(Java_[A-Za-z0-9_]+)(@[0-9]+)?$" "\\1")
+  set(${out_var} "${names}" PARENT_SCOPE)
+endfunction()
+
+# jni_library(<name> DEF <file.def> SOURCES <src>... [ALLOW_IMPORTS <dll>...]
+#             [REQUIRE_IMPORTS <dll>:<symbol>...])
+# Builds the shared library into dist/<target>/ and, for windows-x86, registers
+# its PE check: machine i386, exactly the .def's exports, imports only from
+# system DLLs (and ALLOW_IMPORTS), REQUIRE_IMPORTS bound at load time.
+function(jni_library name)
+  cmake_parse_arguments(ARG "" "DEF" "SOURCES;ALLOW_IMPORTS;REQUIRE_IMPORTS" ${ARGN})
+  get_filename_component(def "${ARG_DEF}" ABSOLUTE)
+  add_library(${name} SHARED ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${LULLWATCH_JNI_INCLUDE_DIRS})
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${LULLWATCH_DIST_DIR}"
+    RUNTIME_OUTPUT_DIRECTORY "${LULLWATCH_DIST_DIR}"
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden)
+  foreach(config IN ITEMS DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
+    set_target_properties(${name} PROPERTIES
+      LIBRARY_OUTPUT_DIRECTORY_${config} "${LULLWATCH_DIST_DIR}"
+      RUNTIME_OUTPUT_DIRECTORY_${config} "${LULLWATCH_DIST_DIR}")
+  endforeach()
+
+  if(WIN32)
+    set_target_properties(${name} PROPERTIES PREFIX "")
+    if(LULLWATCH_TARGET STREQUAL "windows-x86")
+      target_sources(${name} PRIVATE "${def}")
+    else()
+      lullwatch_jni_names("${def}" names)
+      list(JOIN names "\n" body)
+      set(target_def "${CMAKE_CURRENT_BINARY_DIR}/${name}-${LULLWATCH_TARGET}.def")
+      file(GENERATE OUTPUT "${target_def}" CONTENT "EXPORTS\n${body}\n")
+      target_sources(${name} PRIVATE "${target_def}")
+    endif()
+  else()
+    lullwatch_jni_names("${def}" names)
+    list(JOIN names ";\n    " body)
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
+    file(GENERATE OUTPUT "${script}" CONTENT "{\n  global:\n    ${body};\n  local: *;\n};\n")
+    target_link_options(${name} PRIVATE "-Wl,--version-script=${script}" -Wl,--no-undefined)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${script}")
+  endif()
+
+  if(BUILD_TESTING AND LULLWATCH_TARGET STREQUAL "windows-x86")
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(args --objdump ${LULLWATCH_OBJDUMP} --machine i386 --def "${def}")
+    foreach(dll IN LISTS ARG_ALLOW_IMPORTS)
+      list(APPEND args --allow "${dll}")
+    endforeach()
+    foreach(req IN LISTS ARG_REQUIRE_IMPORTS)
+      list(APPEND args --require "${req}")
+    endforeach()
+    add_test(NAME ${name}.pe-structure
+      COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/pe-check.py" ${args} "$<TARGET_FILE:${name}>")
+    set_tests_properties(${name}.pe-structure PROPERTIES LABELS "structure")
+  endif()
+endfunction()

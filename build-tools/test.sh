@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds every target and runs every test: native programs, JUnit on the real
+# JVM, the Windows programs under Wine, the PE checks of the deliverables and
+# the native tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+build-tools/bootstrap.sh || exit 1
+source build-tools/presets.sh
+
+passed=0 failed=0 status=0
+for preset in "${TEST_PRESETS[@]}"; do
+  if ! configure_and_build "$preset"; then
+    status=1
+    failed=$((failed + 1))
+    continue
+  fi
+  log="build/$preset.ctest.log"
+  ctest --preset "$preset" -j"$(nproc)" 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  read -r p f < <(sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' "$log" \
+    | awk '{print $2 - $1, $1}')
+  passed=$((passed + ${p:-0})) failed=$((failed + ${f:-0}))
+done
+echo
+echo "all targets: $passed passed, $failed failed"
+exit $status

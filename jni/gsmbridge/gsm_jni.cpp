@@ -1,0 +1,117 @@
+// JNI bridge of com.lullwatch.AudioCodec: GSM 06.10 full-rate speech over
+// spandsp, one process-wide encoder and decoder under a count of opens.
+#include <jni.h>
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <spandsp/telephony.h>
+#include <spandsp/gsm0610.h>
+
+namespace {
+
+constexpr int kFrameSamples = 160;  // 20 ms at 8 kHz
+constexpr int kFrameBytes = 33;     // one frame in the RTP packing
+constexpr int kScratchSize = 160;
+
+// Numbers of open calls not yet matched by a close; 0 means closed.
+int codec_open = 0;
+gsm0610_state_t* gsm0610_enc_state = nullptr;
+gsm0610_state_t* gsm0610_dec_state = nullptr;
+
+// Without a codec state the process cannot go on; the VM ends with it.
+[[noreturn]] void fail(const char* message, size_t length) {
+  fwrite(message, 1, length, stderr);
+  exit(2);
+}
+
+template <size_t N>
+[[noreturn]] void fail(const char (&message)[N]) {
+  fail(message, N - 1);
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_open(JNIEnv*, jclass) {
+  const int was_open = codec_open;
+  codec_open = was_open + 1;
+  if (was_open != 0) return 0;
+
+  gsm0610_enc_state = gsm0610_init(nullptr, GSM0610_PACKING_VOIP);
+  if (gsm0610_enc_state == nullptr) fail("    Cannot create encoder\n");
+  gsm0610_dec_state = gsm0610_init(nullptr, GSM0610_PACKING_VOIP);
+  if (gsm0610_dec_state == nullptr) fail("    Cannot create decoder\n");
+  return 0;
+}
+
+// One frame for each started block of 160 samples; the frames go one after
+// another from index 0 of the destination. The first failed array access
+// (its exception is then pending) ends the call: nothing after it is coded or
+// written, and the result counts the bytes already in the destination.
+JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_encode(JNIEnv* env, jclass, jshortArray samples,
+                                                            jint first, jbyteArray frames, jint count) {
+  if (codec_open == 0) return 0;
+
+  int16_t frame[kFrameSamples];
+  uint8_t code[kScratchSize];
+  jint written = 0;
+  // 64-bit positions: i steps past the largest int without wrapping. A start
+  // beyond the int range is never reached, since the region before it already
+  // ran past the end of any Java array and ended the call.
+  for (int64_t i = 0; i < count; i += kFrameSamples) {
+    env->GetShortArrayRegion(samples, jsize(first + i), kFrameSamples, frame);
+    if (env->ExceptionCheck()) break;
+    const int produced = gsm0610_encode(gsm0610_enc_state, code, frame, kFrameSamples);
+    env->SetByteArrayRegion(frames, written, produced, reinterpret_cast<const jbyte*>(code));
+    if (env->ExceptionCheck()) break;
+    written += produced;
+  }
+  return written;
+}
+
+// Decodes each whole 33-byte frame of the first count bytes in turn, 160
+// samples each, to consecutive places of the destination. A trailing partial
+// frame is ignored, so nothing is decoded from bytes that were not copied in.
+JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_decode(JNIEnv* env, jclass, jbyteArray data,
+                                                            jshortArray samples, jint count) {
+  if (codec_open == 0) return 0;
+
+  uint8_t code[kScratchSize];
+  int16_t amp[kScratchSize];
+  if (count < 0) {
+    // JNI rejects the negative length with ArrayIndexOutOfBoundsException,
+    // which the caller sees; nothing is copied.
+    env->GetByteArrayRegion(data, 0, count, reinterpret_cast<jbyte*>(code));
+    return 0;
+  }
+  jint decoded = 0;
+  for (jint offset = 0; count - offset >= kFrameBytes; offset += kFrameBytes) {
+    env->GetByteArrayRegion(data, offset, kFrameBytes, reinterpret_cast<jbyte*>(code));
+    if (env->ExceptionCheck()) break;
+    const int produced = gsm0610_decode(gsm0610_dec_state, amp, code, kFrameBytes);
+    env->SetShortArrayRegion(samples, decoded, produced, amp);
+    if (env->ExceptionCheck()) break;
+    decoded += produced;
+  }
+  return decoded;
+}
+
+// An unmatched close leaves the codec closed. The last close frees both
+// states; the next open makes new ones.
+JNIEXPORT void JNICALL Java_com_lullwatch_AudioCodec_close(JNIEnv*, jclass) {
+  if (codec_open == 0) return;
+  codec_open = codec_open - 1;
+  if (codec_open != 0) return;
+
+  gsm0610_release(gsm0610_enc_state);
+  gsm0610_release(gsm0610_dec_state);
+  gsm0610_free(gsm0610_enc_state);
+  gsm0610_free(gsm0610_dec_state);
+  gsm0610_enc_state = nullptr;
+  gsm0610_dec_state = nullptr;
+}
+
+}  // extern "C"
