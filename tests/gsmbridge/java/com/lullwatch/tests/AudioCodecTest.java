@@ -101,20 +101,31 @@ class AudioCodecTest {
     }
 
     @Test
-    void roundTripGivesBackTheSignalShape() {
-        short[] pcm = tone(1600);
+    void decodingFrameByFrameEqualsDecodingThemAllInOneCall() {
         byte[] frames = new byte[330];
-        short[] back = new short[1600];
+        AudioCodec.open();
+        AudioCodec.encode(tone(1600), 0, frames, 1600);
+        AudioCodec.close();
+
+        short[] oneByOne = new short[1600];
         AudioCodec.open();
         try {
-            assertEquals(330, AudioCodec.encode(pcm, 0, frames, 1600));
+            short[] pcm = new short[160];
             for (int f = 0; f < 10; f++) {
-                assertEquals(160, AudioCodec.decode(Arrays.copyOfRange(frames, 33 * f, 33 * f + 33), new short[160], 33));
+                assertEquals(160, AudioCodec.decode(Arrays.copyOfRange(frames, 33 * f, 33 * f + 33), pcm, 33));
+                System.arraycopy(pcm, 0, oneByOne, 160 * f, 160);
             }
-            assertEquals(1600, AudioCodec.decode(frames, back, 330));
         } finally {
             AudioCodec.close();
         }
+        short[] allAtOnce = new short[1600];
+        AudioCodec.open();
+        try {
+            assertEquals(1600, AudioCodec.decode(frames, allAtOnce, 330));
+        } finally {
+            AudioCodec.close();
+        }
+        assertArrayEquals(oneByOne, allAtOnce);
     }
 
     @Test
