@@ -49,27 +49,30 @@ jsize JNICALL getArrayLength(JNIEnv* env, jarray array) {
   return f.array(array, 0)->length;
 }
 
-template <char Kind, typename T>
-void getRegion(JNIEnv* env, jarray array, jsize start, jsize len, T* buf, const char* name) {
+// The array of a region call, or null with ArrayIndexOutOfBoundsException
+// pending when the region does not lie inside it, as the JVM does.
+FakeEnv::Array* regionOf(JNIEnv* env, jarray array, char kind, jsize start, jsize len, const char* name) {
   FakeEnv& f = self(env);
   f.record(name);
-  FakeEnv::Array* a = f.array(array, Kind);
+  FakeEnv::Array* a = f.array(array, kind);
   if (start < 0 || len < 0 || std::int64_t(start) + len > a->length) {
     f.throwIndexOutOfBounds();
-    return;
+    return nullptr;
   }
+  return a;
+}
+
+template <char Kind, typename T>
+void getRegion(JNIEnv* env, jarray array, jsize start, jsize len, T* buf, const char* name) {
+  FakeEnv::Array* a = regionOf(env, array, Kind, start, len, name);
+  if (!a) return;
   std::memcpy(buf, a->data.data() + std::size_t(start) * sizeof(T), std::size_t(len) * sizeof(T));
 }
 
 template <char Kind, typename T>
 void setRegion(JNIEnv* env, jarray array, jsize start, jsize len, const T* buf, const char* name) {
-  FakeEnv& f = self(env);
-  f.record(name);
-  FakeEnv::Array* a = f.array(array, Kind);
-  if (start < 0 || len < 0 || std::int64_t(start) + len > a->length) {
-    f.throwIndexOutOfBounds();
-    return;
-  }
+  FakeEnv::Array* a = regionOf(env, array, Kind, start, len, name);
+  if (!a) return;
   std::memcpy(a->data.data() + std::size_t(start) * sizeof(T), buf, std::size_t(len) * sizeof(T));
 }
 

@@ -1,0 +1,14 @@
+# What both mingw-w64 targets share; MINGW_TRIPLET names the toolchain.
+set(CMAKE_SYSTEM_NAME Windows)
+# The posix thread model gives the C++ standard library its threads and
+# mutexes (GoogleTest needs them); everything links statically, so no
+# winpthread DLL follows the binaries.
+set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(LULLWATCH_OBJDUMP ${MINGW_TRIPLET}-objdump)
