@@ -5,28 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-
+#include "built_dll.h"
 #include "dirty_stack.h"
 #include "fake_jni.h"
 #include "probe_native.h"
 
 namespace {
 
-ProbeNative loadProbe() {
-  const char* env = std::getenv("STANDBYPROBE_DLL");
-  std::string path = env ? env : "standbyprobe.dll";
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;  // a Unix path, as Wine sees it
-  HMODULE dll = LoadLibraryA(path.c_str());
-  if (!dll) return nullptr;
-  FARPROC p = GetProcAddress(dll, "Java_com_lullwatch_windows_WindowsSlumbercall_nativeIsWindowsAoAcDevice");
-  return reinterpret_cast<ProbeNative>(reinterpret_cast<void*>(p));
-}
-
 TEST(RealPowrprof, AnswersFalseEveryTime) {
-  ProbeNative probe = loadProbe();
-  ASSERT_NE(probe, nullptr) << "cannot load the probe (error " << GetLastError() << ")";
+  const auto probe = builtDllExport<ProbeNative>(
+      "STANDBYPROBE_DLL", "Java_com_lullwatch_windows_WindowsSlumbercall_nativeIsWindowsAoAcDevice");
   fakejni::FakeEnv jni;
   jobject receiver = jni.object("WindowsSlumbercall");
 
