@@ -1,0 +1,214 @@
+package com.lullwatch.demo;
+
+import com.lullwatch.AudioCodec;
+import java.io.IOException;
+import java.io.PrintStream;
+import java.nio.file.Files;
+import java.nio.file.NoSuchFileException;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.concurrent.TimeUnit;
+
+/**
+ * Encodes a WAV file to raw 33-byte GSM 06.10 frames through gsmbridge and
+ * decodes them back to a WAV file, with figures of the round trip. With no
+ * input it makes a speech clip of its own.
+ */
+public final class GsmDemo {
+    public static final int RATE = 8000;
+    public static final int FRAME_SAMPLES = 160;  // 20 ms
+    public static final int FRAME_BYTES = 33;
+    static final String NEED = Wav.describe(Wav.PCM, 1, RATE, 16) + " WAV";
+    static final String USAGE = "usage: GsmDemo [-o OUTDIR] [INPUT.wav]  (no input: a speech clip of its own)";
+    private static final String TEXT = "Speech coding at thirteen kilobits per second. "
+            + "The quick brown fox jumps over the lazy dog, and the codec keeps every word clear.";
+    private static final int SYNTHETIC_SECONDS = 5;
+
+    /** The input cannot be used; the message is the whole one-line report. */
+    static final class BadInput extends Exception {
+        private static final long serialVersionUID = 1L;
+
+        BadInput(String message) {
+            super(message);
+        }
+    }
+
+    private GsmDemo() {}
+
+    public static void main(String[] args) {
+        System.exit(run(args, System.out, System.err));
+    }
+
+    /** Returns the exit status: 0 done, 1 unusable input or failed output, 2 bad arguments. */
+    public static int run(String[] args, PrintStream out, PrintStream err) {
+        Path outDir = Paths.get("demo-out");
+        Path input = null;
+        for (int i = 0; i < args.length; i++) {
+            if (args[i].equals("-o") && i + 1 < args.length) {
+                outDir = Paths.get(args[++i]);
+            } else if (args[i].startsWith("-") || input != null) {
+                err.println(USAGE);
+                return 2;
+            } else {
+                input = Paths.get(args[i]);
+            }
+        }
+
+        List<Path> written = new ArrayList<>();
+        try {
+            short[] pcm;
+            String name;
+            if (input == null) {
+                Files.createDirectories(outDir);
+                name = "speech";
+                input = outDir.resolve(name + ".wav");
+                pcm = speechClip(out);
+                Wav.write(input, pcm, RATE);
+                written.add(input);
+            } else {
+                pcm = readInput(input);
+                name = input.getFileName().toString().replaceFirst("(?i)\\.wav$", "");
+                Files.createDirectories(outDir);
+            }
+            roundTrip(pcm, input, outDir.resolve(name + ".gsm"), outDir.resolve(name + ".decoded.wav"), written, out);
+            return 0;
+        } catch (BadInput e) {
+            err.println(e.getMessage());
+        } catch (IOException e) {
+            err.println("gsm demo: " + e);
+            for (Path p : written) {
+                try {
+                    Files.deleteIfExists(p);
+                } catch (IOException ignored) {
+                    // already reporting the first failure
+                }
+            }
+        }
+        return 1;
+    }
+
+    /** The samples of an 8 kHz mono 16-bit PCM WAV file, or a one-line report of what is wrong. */
+    static short[] readInput(Path path) throws BadInput {
+        Wav wav;
+        try {
+            wav = Wav.read(path);
+        } catch (NoSuchFileException e) {
+            throw new BadInput(path + ": no such file");
+        } catch (IOException e) {
+            throw new BadInput(path + ": cannot read: " + e.getMessage());
+        } catch (Wav.FormatException e) {
+            throw new BadInput(path + ": " + e.getMessage() + "; need " + NEED);
+        }
+        String found = null;
+        if (!wav.is(Wav.PCM, 1, RATE, 16)) {
+            found = wav.describe();
+        } else if (wav.data.length % 2 != 0) {
+            found = "truncated: data chunk of " + wav.data.length + " bytes ends inside a sample";
+        } else if (wav.data.length == 0) {
+            found = "no samples (empty data chunk)";
+        }
+        if (found != null) throw new BadInput(path + ": " + found + "; need " + NEED);
+        return wav.samples16();
+    }
+
+    private static void roundTrip(short[] pcm, Path input, Path gsmPath, Path decodedPath, List<Path> written,
+                                  PrintStream out) throws IOException {
+        int frames = (pcm.length + FRAME_SAMPLES - 1) / FRAME_SAMPLES;
+        // encode reads a whole frame for a started one: the last frame is padded with silence.
+        short[] padded = Arrays.copyOf(pcm, frames * FRAME_SAMPLES);
+        byte[] gsm = new byte[frames * FRAME_BYTES];
+        short[] decoded = new short[frames * FRAME_SAMPLES];
+        byte[] frame = new byte[FRAME_BYTES];
+        short[] block = new short[FRAME_SAMPLES];
+        long encodeNanos;
+        long decodeNanos;
+
+        // One frame per call, as a live host codes 20 ms at a time.
+        AudioCodec.open();
+        try {
+            long start = System.nanoTime();
+            for (int f = 0; f < frames; f++) {
+                expect(FRAME_BYTES, AudioCodec.encode(padded, f * FRAME_SAMPLES, frame, FRAME_SAMPLES), "encode");
+                System.arraycopy(frame, 0, gsm, f * FRAME_BYTES, FRAME_BYTES);
+            }
+            encodeNanos = System.nanoTime() - start;
+            start = System.nanoTime();
+            for (int f = 0; f < frames; f++) {
+                System.arraycopy(gsm, f * FRAME_BYTES, frame, 0, FRAME_BYTES);
+                expect(FRAME_SAMPLES, AudioCodec.decode(frame, block, FRAME_BYTES), "decode");
+                System.arraycopy(block, 0, decoded, f * FRAME_SAMPLES, FRAME_SAMPLES);
+            }
+            decodeNanos = System.nanoTime() - start;
+        } finally {
+            AudioCodec.close();
+        }
+
+        short[] result = Arrays.copyOf(decoded, pcm.length);
+        Wav.writeAtomically(gsmPath, gsm);
+        written.add(gsmPath);
+        Wav.write(decodedPath, result, RATE);
+        written.add(decodedPath);
+
+        double seconds = (double) pcm.length / RATE;
+        String path = "%-" + Math.max(input.toString().length(), decodedPath.toString().length()) + "s  ";
+        out.printf("  input    " + path + "%.2f s, %d samples%n", input, seconds, pcm.length);
+        out.printf("  encoded  " + path + "%d frames, %d bytes, %.2f:1 (%.1f kbit/s)%n", gsmPath, frames,
+                gsm.length, 2.0 * pcm.length / gsm.length, 8.0 * gsm.length / seconds / 1000);
+        out.printf("  decoded  " + path + "%d samples%n", decodedPath, result.length);
+        out.printf("  speed    encode %.0fx, decode %.0fx real time (one frame per call)%n",
+                seconds * 1e9 / encodeNanos, seconds * 1e9 / decodeNanos);
+        out.printf("  SNR      %.1f dB (waveform; GSM 06.10 is a perceptual codec, so a modest figure is normal)%n",
+                snr(pcm, result));
+    }
+
+    /** GSM 06.10 has no look-ahead: output sample n belongs to input sample n, so no alignment is needed. */
+    public static double snr(short[] reference, short[] test) {
+        double signal = 0;
+        double noise = 0;
+        for (int i = 0; i < reference.length; i++) {
+            double d = reference[i] - test[i];
+            signal += (double) reference[i] * reference[i];
+            noise += d * d;
+        }
+        return 10 * Math.log10(signal / noise);
+    }
+
+    private static void expect(int expected, int got, String what) {
+        if (got != expected) throw new IllegalStateException(what + " returned " + got + ", expected " + expected);
+    }
+
+    /** espeak-ng's voice resampled to 8 kHz, or a generated speech-like signal without it. */
+    private static short[] speechClip(PrintStream out) throws IOException {
+        Path spoken = Files.createTempFile("gsm-demo-espeak", ".wav");
+        try {
+            Process espeak;
+            try {
+                espeak = new ProcessBuilder("espeak-ng", "-w", spoken.toString(), TEXT)
+                        .redirectOutput(ProcessBuilder.Redirect.DISCARD)
+                        .redirectError(ProcessBuilder.Redirect.DISCARD).start();
+            } catch (IOException notInstalled) {
+                espeak = null;
+            }
+            if (espeak != null && espeak.waitFor(60, TimeUnit.SECONDS) && espeak.exitValue() == 0) {
+                Wav wav = Wav.read(spoken);
+                if (wav.format == Wav.PCM && wav.channels == 1 && wav.bits == 16) {
+                    out.printf("speech clip: espeak-ng, %d Hz resampled to %d Hz%n", wav.rate, RATE);
+                    return Resampler.resample(wav.samples16(), wav.rate, RATE);
+                }
+            } else if (espeak != null) {
+                espeak.destroy();
+            }
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        } catch (Wav.FormatException e) {
+            // fall through to the generated signal
+        } finally {
+            Files.deleteIfExists(spoken);
+        }
+        out.println("speech clip: generated speech-like signal (espeak-ng not available)");
+        return SpeechSignal.generate(SYNTHETIC_SECONDS * RATE);
+    }
+}
