@@ -1,0 +1,239 @@
+// JNI natives of com.lullwatch.windows.WindowsNativeCameraSurface on macOS.
+// A camera frame becomes the contents of the component's Core Animation
+// layer, which JAWT's layer-based drawing surface holds for the component;
+// hiding sets that layer hidden. The layer is touched only on the AppKit
+// main thread, while the calling Java thread waits with the surface locked.
+#import <Foundation/Foundation.h>
+#import <JavaNativeFoundation/JavaNativeFoundation.h>
+#import <QuartzCore/QuartzCore.h>
+#include <CoreFoundation/CoreFoundation.h>
+#include <CoreGraphics/CoreGraphics.h>
+
+#include <jni.h>
+#include <jawt_md.h>
+
+#include <stdint.h>
+
+#include <utility>
+
+namespace {
+
+// How Core Graphics is to read a frame whose rows follow one another with
+// no gap, the first row on top.
+struct PixelFormat {
+  int32_t bytesPerPixel;
+  size_t bitsPerPixel;
+  CGBitmapInfo bitmapInfo;
+};
+
+constexpr PixelFormat kRgb = {3, 24, kCGImageAlphaNone};  // red, green, blue
+constexpr PixelFormat kBgrx = {4, 32, kCGBitmapByteOrder32Little | kCGImageAlphaNoneSkipFirst};  // blue, green, red, unused
+
+const PixelFormat* pixelFormatOf(jint code) {
+  switch (code) {
+    case 1:
+      return &kRgb;
+    case 2:
+      return &kBgrx;
+    default:
+      return nullptr;
+  }
+}
+
+// What the calling thread hands to the main thread, by value.
+struct Paint {
+  JAWT_DrawingSurfaceInfo* info;
+  const jbyte* pixels;  // null when the array's elements could not be had
+  jsize pixelsLength;
+  jint pixelFormat, width, height;
+  jint x, y, destWidth, destHeight;
+};
+
+// The frame's size in bytes, or 0 when there is nothing that may be copied:
+// sizes that are not positive, a size beyond the 32-bit int it is reckoned
+// in, or more bytes than the array holds.
+CFIndex frameLength(const Paint& paint, int32_t bytesPerPixel) {
+  if (paint.pixels == nullptr || paint.width <= 0 || paint.height <= 0) return 0;
+  int32_t length = 0;
+  if (__builtin_mul_overflow(paint.width, paint.height, &length) ||
+      __builtin_mul_overflow(length, bytesPerPixel, &length)) {
+    return 0;
+  }
+  return length <= paint.pixelsLength ? length : 0;
+}
+
+id<JAWT_SurfaceLayers> surfaceLayersOf(JAWT_DrawingSurfaceInfo* info) {
+  return (id<JAWT_SurfaceLayers>)info->platformInfo;
+}
+
+// On the main thread. The layer is read afresh from the surface-layers
+// object for each message, as that object alone holds it.
+void paintLayer(const Paint& paint) {
+  id<JAWT_SurfaceLayers> surfaceLayers = surfaceLayersOf(paint.info);
+  if ([surfaceLayers layer] == nil) {
+    CALayer* layer = [[CALayer alloc] init];
+    [surfaceLayers setLayer:layer];
+    [layer release];
+  }
+  if ([surfaceLayers layer] == nil) return;
+  [[surfaceLayers layer] setHidden:NO];
+
+  const PixelFormat* format = pixelFormatOf(paint.pixelFormat);
+  if (format == nullptr) return;
+  const CFIndex length = frameLength(paint, format->bytesPerPixel);
+  if (length == 0) return;
+
+  CGColorSpaceRef colorSpace = CGColorSpaceCreateDeviceRGB();
+  CFDataRef data = CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(paint.pixels), length);
+  CGDataProviderRef provider = CGDataProviderCreateWithCFData(data);
+  CGImageRef image = CGImageCreate(size_t(paint.width), size_t(paint.height), 8, format->bitsPerPixel,
+                                   size_t(paint.width) * format->bytesPerPixel, colorSpace, format->bitmapInfo,
+                                   provider, nullptr, true, kCGRenderingIntentDefault);
+  if (data != nullptr) CFRelease(data);  // null when the copy failed; CFRelease takes no null
+  CGDataProviderRelease(provider);
+  CGColorSpaceRelease(colorSpace);
+
+  [[surfaceLayers layer] setContents:(id)image];
+  [[surfaceLayers layer] setFrame:CGRectMake(paint.x, paint.y, paint.destWidth, paint.destHeight)];
+  CGImageRelease(image);
+}
+
+// On the main thread; never creates a layer.
+void hideLayer(JAWT_DrawingSurfaceInfo* info) {
+  id<JAWT_SurfaceLayers> surfaceLayers = surfaceLayersOf(info);
+  if ([surfaceLayers layer] != nil) [[surfaceLayers layer] setHidden:YES];
+}
+
+// A Java exception left pending by the last step ends the body; the
+// bracket hands it back to Java.
+void checkPending(JNIEnv* env) {
+  if (jthrowable throwable = env->ExceptionOccurred()) [JNFException raise:env throwable:throwable];
+}
+
+// The component's drawing surface, its lock and its info. The body gives
+// each back itself, in that order, each followed by its check; when an
+// exception ends the body first, the destructor gives back whatever is still
+// held, in the same order. Each is let go of before the call that gives it
+// back, so that a failing call is never repeated.
+struct DrawingSurface {
+  explicit DrawingSurface(JAWT& awt) : awt(awt) {}
+  DrawingSurface(const DrawingSurface&) = delete;
+  DrawingSurface& operator=(const DrawingSurface&) = delete;
+  ~DrawingSurface() {
+    freeInfo();
+    unlock();
+    free();
+  }
+
+  void freeInfo() {
+    if (JAWT_DrawingSurfaceInfo* held = std::exchange(info, nullptr)) ds->FreeDrawingSurfaceInfo(held);
+  }
+  void unlock() {
+    if (std::exchange(locked, false)) ds->Unlock(ds);
+  }
+  void free() {
+    if (JAWT_DrawingSurface* held = std::exchange(ds, nullptr)) awt.FreeDrawingSurface(held);
+  }
+
+  JAWT& awt;
+  JAWT_DrawingSurface* ds = nullptr;
+  bool locked = false;
+  JAWT_DrawingSurfaceInfo* info = nullptr;
+};
+
+// The steps both natives share: the AWT, the component's drawing surface,
+// its lock and its info, then `work` on the info, then the give-backs. Each
+// JAWT step is followed by the pending-exception check. Without a surface
+// or a lock there is nothing to work on; what was obtained is still given
+// back.
+template <typename Work>
+void withSurfaceInfo(JNIEnv* env, jobject component, Work work) {
+  JAWT awt = {};
+  awt.version = JAWT_VERSION_1_7;
+  const jboolean haveAwt = JAWT_GetAWT(env, &awt);
+  checkPending(env);
+  if (!haveAwt) return;
+
+  DrawingSurface surface(awt);
+  surface.ds = awt.GetDrawingSurface(env, component);
+  checkPending(env);
+  if (surface.ds == nullptr) return;
+
+  surface.locked = (surface.ds->Lock(surface.ds) & JAWT_LOCK_ERROR) == 0;
+  checkPending(env);
+  if (surface.locked) {
+    surface.info = surface.ds->GetDrawingSurfaceInfo(surface.ds);
+    checkPending(env);
+    if (surface.info != nullptr) {
+      work(surface.info);
+      surface.freeInfo();
+      checkPending(env);
+    }
+    surface.unlock();
+    checkPending(env);
+  }
+  surface.free();
+  checkPending(env);
+}
+
+// The pixel array's elements for one paint, given back without copy-back
+// (they are only read) however the paint ends. The length is asked first,
+// while no exception can be pending.
+struct PixelElements {
+  PixelElements(JNIEnv* env, jbyteArray array)
+      : env(env), array(array), length(env->GetArrayLength(array)),
+        bytes(env->GetByteArrayElements(array, nullptr)) {}
+  PixelElements(const PixelElements&) = delete;
+  PixelElements& operator=(const PixelElements&) = delete;
+  ~PixelElements() {
+    if (bytes != nullptr) env->ReleaseByteArrayElements(array, bytes, JNI_ABORT);
+  }
+
+  JNIEnv* env;
+  jbyteArray array;
+  jsize length;
+  jbyte* bytes;
+};
+
+// The native-method bracket: an autorelease scope around the body, and any
+// Foundation exception from the body left thrown for the Java caller.
+template <typename Body>
+void nativeMethod(JNIEnv* env, Body body) {
+  auto token = JNFNativeMethodEnter();
+  @try {
+    body();
+  } @catch (NSException* exception) {
+    [JNFException throwToJava:env exception:exception];
+  } @finally {
+    if (token != nullptr) JNFNativeMethodExit(token);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+// The first Java parameter only holds an argument slot and is never read.
+JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativePaint(
+    JNIEnv* env, jobject component, jobject, jbyteArray pixels, jint width, jint height, jint pixelFormat,
+    jint x, jint y, jint destWidth, jint destHeight) {
+  nativeMethod(env, [&] {
+    withSurfaceInfo(env, component, [&](JAWT_DrawingSurfaceInfo* info) {
+      PixelElements elements(env, pixels);
+      const Paint paint = {info,        elements.bytes, elements.length, pixelFormat, width,
+                           height,      x,              y,               destWidth,   destHeight};
+      [JNFRunLoop performOnMainThreadWaiting:YES withBlock:^{ paintLayer(paint); }];
+    });
+  });
+}
+
+JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativeHideCaLayer(JNIEnv* env,
+                                                                                                   jobject component) {
+  nativeMethod(env, [&] {
+    withSurfaceInfo(env, component, [&](JAWT_DrawingSurfaceInfo* info) {
+      [JNFRunLoop performOnMainThreadWaiting:YES withBlock:^{ hideLayer(info); }];
+    });
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,73 @@
+// What tests see of the macOS framework stand-ins: controls, and records of
+// what the code under test did with them. Not part of any Mac header.
+#pragma once
+
+#import <Foundation/Foundation.h>
+#include <CoreGraphics/CoreGraphics.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace macstandin {
+
+// One change to a layer or to a surface-layers object, or a layer's creation.
+struct Touch {
+  std::string what;  // "init", "setHidden:", "setContents:", "setFrame:", "layer", "setLayer:"
+  bool onMainThread;
+};
+
+struct Frameworks {
+  // JavaNativeFoundation
+  bool nullToken = false;  // JNFNativeMethodEnter gives null and opens no scope
+  int scopesOpened = 0;
+  int scopesClosed = 0;
+  int nullTokensClosed = 0;  // JNFNativeMethodExit given null
+  // Runs on the calling thread as a block is handed to the main thread; a
+  // test may raise an NSException here.
+  std::function<void()> beforeMainThread;
+  int mainThreadRuns = 0;
+
+  // Core Animation
+  std::vector<Touch> touches;
+
+  // Core Foundation: CFDataCreate gives null, as when memory runs out.
+  bool failDataCreate = false;
+};
+
+Frameworks& frameworks();
+void reset();  // a fresh Frameworks; objects still alive stay counted
+
+// The calling thread is the one that plays the AppKit main thread.
+bool onMainThread();
+void recordTouch(const char* what);
+
+// Core Foundation and Core Graphics objects alive now (data objects,
+// providers, colour spaces, images) and layers.
+int liveObjects();
+
+struct ImageInfo {
+  size_t width, height, bitsPerComponent, bitsPerPixel, bytesPerRow;
+  CGBitmapInfo bitmapInfo;
+  bool deviceRgb;
+  bool hasDecode;
+  bool interpolates;
+  CGColorRenderingIntent intent;
+  std::vector<uint8_t> data;  // the bytes of the provider's data object
+};
+// False when `contents` is not an image.
+bool imageInfo(id contents, ImageInfo* info);
+
+struct Rgba {
+  int red, green, blue, alpha;
+  bool operator==(const Rgba& o) const {
+    return red == o.red && green == o.green && blue == o.blue && alpha == o.alpha;
+  }
+};
+// The pixel at column x, row y (row 0 on top), decoded from the image's
+// bytes by its bitmap info as Core Graphics reads it. False when the image
+// has no such pixel, its data ends before it, or its layout is not one of 8
+// bits per component in RGB with or without alpha.
+bool pixel(id contents, size_t x, size_t y, Rgba* out);
+
+}  // namespace macstandin

@@ -1,0 +1,169 @@
+// The bracket and the JAWT steps: their order, what is given back on every
+// way out, and how failures reach the Java caller.
+#include "framelayer_fixture.h"
+
+namespace {
+
+using Steps = std::vector<std::string>;
+
+enum class Native { paint, hide };
+
+class FrameLayerCallTest : public FrameLayerTest {
+ protected:
+  void call(Native native) {
+    if (native == Native::paint) {
+      paint(fake.byteArray({1, 2, 3}), 1, 1, 1);
+    } else {
+      hide();
+    }
+  }
+  static Steps stepsOf(Native native, const Steps& paintSteps) {
+    return native == Native::paint ? paintSteps : withoutArraySteps(paintSteps);
+  }
+  static const char* nameOf(Native native) { return native == Native::paint ? "paint" : "hide"; }
+};
+
+TEST_F(FrameLayerCallTest, BothNativesRunTheirStepsInOrderOnTheComponentsSurface) {
+  call(Native::paint);
+  EXPECT_EQ(journal, kPaintSteps);
+  EXPECT_EQ(jawt->version, 0x10007);
+  EXPECT_EQ(jawt->target, component);
+  EXPECT_EQ(fake.releaseModes, std::vector<jint>{JNI_ABORT});
+
+  journal.clear();
+  call(Native::hide);
+  EXPECT_EQ(journal, withoutArraySteps(kPaintSteps));
+  EXPECT_TRUE([layer() isHidden]);
+
+  EXPECT_FALSE(fake.pending());
+  EXPECT_EQ(frameworks.scopesOpened, 2);
+}
+
+TEST_F(FrameLayerCallTest, WhatJawtDoesNotGiveIsNotWorkedOnAndWhatItGaveIsGivenBack) {
+  struct Case {
+    const char* name;
+    std::function<void(jawtstandin::Controls&)> arrange;
+    Steps paintSteps;
+  };
+  const Case cases[] = {
+      {"JAWT_GetAWT fails", [](auto& c) { c.failGetAWT = true; }, {"JAWT_GetAWT"}},
+      {"no drawing surface", [](auto& c) { c.noSurface = true; }, {"JAWT_GetAWT", "GetDrawingSurface"}},
+      {"lock error", [](auto& c) { c.lockResult = JAWT_LOCK_ERROR | JAWT_LOCK_CLIP_CHANGED; },
+       {"JAWT_GetAWT", "GetDrawingSurface", "Lock", "FreeDrawingSurface"}},
+      {"no drawing-surface info", [](auto& c) { c.noInfo = true; },
+       {"JAWT_GetAWT", "GetDrawingSurface", "Lock", "GetDrawingSurfaceInfo", "Unlock", "FreeDrawingSurface"}},
+      {"a lock with other bits set",
+       [](auto& c) { c.lockResult = JAWT_LOCK_CLIP_CHANGED | JAWT_LOCK_BOUNDS_CHANGED | JAWT_LOCK_SURFACE_CHANGED; },
+       kPaintSteps},
+  };
+  for (const Case& c : cases) {
+    for (Native native : {Native::paint, Native::hide}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + nameOf(native));
+      resetJawt();
+      c.arrange(*jawt);
+      const int runs = frameworks.mainThreadRuns;
+      call(native);
+      EXPECT_EQ(journal, stepsOf(native, c.paintSteps));
+      const bool worked = c.paintSteps == kPaintSteps;
+      EXPECT_EQ(frameworks.mainThreadRuns, runs + (worked ? 1 : 0));
+      EXPECT_EQ(layer() != nil, worked && native == Native::paint);
+      EXPECT_FALSE(fake.pending());
+    }
+  }
+}
+
+// A Java exception pending after a step: no later step runs, what was
+// obtained is given back in the normal order, and the caller sees the
+// exception.
+TEST_F(FrameLayerCallTest, AJavaExceptionAfterAnyStepEndsTheCallAndReachesTheCaller) {
+  struct Case {
+    const char* step;
+    Steps paintSteps;
+  };
+  const Case cases[] = {
+      {"JAWT_GetAWT", {"JAWT_GetAWT"}},
+      {"GetDrawingSurface", {"JAWT_GetAWT", "GetDrawingSurface", "FreeDrawingSurface"}},
+      {"Lock", {"JAWT_GetAWT", "GetDrawingSurface", "Lock", "Unlock", "FreeDrawingSurface"}},
+      {"GetDrawingSurfaceInfo",
+       {"JAWT_GetAWT", "GetDrawingSurface", "Lock", "GetDrawingSurfaceInfo", "FreeDrawingSurfaceInfo", "Unlock",
+        "FreeDrawingSurface"}},
+      // No check until the info is freed: the array's steps run to their end.
+      {"GetByteArrayElements", kPaintSteps},
+      {"ReleaseByteArrayElements", kPaintSteps},
+      {"FreeDrawingSurfaceInfo", kPaintSteps},
+      {"Unlock", kPaintSteps},
+      {"FreeDrawingSurface", kPaintSteps},
+  };
+  for (const Case& c : cases) {
+    for (Native native : {Native::paint, Native::hide}) {
+      const Steps expected = stepsOf(native, c.paintSteps);
+      if (native == Native::hide && withoutArraySteps({c.step}).empty()) continue;
+      SCOPED_TRACE(std::string(c.step) + ", " + nameOf(native));
+      resetJawt();
+      failAt(c.step, false);
+      call(native);
+      EXPECT_EQ(journal, expected);
+      EXPECT_EQ(fake.pendingClass(), "java/lang/IllegalStateException");
+      fake.clear();
+    }
+  }
+
+  SCOPED_TRACE("JAWT_GetAWT fails with an exception pending");
+  resetJawt();
+  jawt->failGetAWT = true;
+  failAt("JAWT_GetAWT", false);
+  call(Native::paint);
+  EXPECT_EQ(fake.pendingClass(), "java/lang/IllegalStateException");
+}
+
+// A Foundation exception raised in a step, on the calling thread: the steps
+// after it do not run, what was obtained is given back in the normal order,
+// the caller sees a Java exception, and the method returns.
+TEST_F(FrameLayerCallTest, AFoundationExceptionReachesTheCallerAsAJavaException) {
+  struct Case {
+    const char* step;
+    Steps paintSteps;
+    bool worked;  // the main-thread work ran
+  };
+  const Case cases[] = {
+      {"JAWT_GetAWT", {"JAWT_GetAWT"}, false},
+      {"GetDrawingSurface", {"JAWT_GetAWT", "GetDrawingSurface"}, false},
+      {"Lock", {"JAWT_GetAWT", "GetDrawingSurface", "Lock", "FreeDrawingSurface"}, false},
+      {"GetDrawingSurfaceInfo",
+       {"JAWT_GetAWT", "GetDrawingSurface", "Lock", "GetDrawingSurfaceInfo", "Unlock", "FreeDrawingSurface"}, false},
+      // Raised as the work is handed over, with the array's elements held.
+      {"main thread", kPaintSteps, false},
+      {"FreeDrawingSurfaceInfo", kPaintSteps, true},
+      {"Unlock", kPaintSteps, true},
+      {"FreeDrawingSurface", kPaintSteps, true},
+  };
+  for (const Case& c : cases) {
+    for (Native native : {Native::paint, Native::hide}) {
+      SCOPED_TRACE(std::string(c.step) + ", " + nameOf(native));
+      resetJawt();
+      failAt(c.step, true);
+      const int runs = frameworks.mainThreadRuns;
+      call(native);
+      EXPECT_EQ(journal, stepsOf(native, c.paintSteps));
+      EXPECT_EQ(fake.pendingClass(), "java/lang/RuntimeException");
+      EXPECT_EQ(frameworks.scopesClosed, frameworks.scopesOpened);
+      EXPECT_EQ(frameworks.mainThreadRuns, runs + (c.worked ? 1 : 0));
+      EXPECT_EQ(layer() != nil, c.worked && native == Native::paint);
+      fake.clear();
+    }
+  }
+}
+
+TEST_F(FrameLayerCallTest, ANullScopeTokenIsNotClosed) {
+  frameworks.nullToken = true;
+  call(Native::paint);
+  EXPECT_NE(layer(), nil);
+  failAt("Lock", true);
+  call(Native::hide);
+  EXPECT_EQ(fake.pendingClass(), "java/lang/RuntimeException");
+  fake.clear();
+  EXPECT_EQ(frameworks.scopesOpened, 0);
+  EXPECT_EQ(frameworks.nullTokensClosed, 0);
+}
+
+}  // namespace
