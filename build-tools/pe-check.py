@@ -69,6 +69,8 @@ def main():
     ap.add_argument("--def", dest="def_file", required=True)
     ap.add_argument("--allow", action="append", default=[], help="a further DLL that may be imported")
     ap.add_argument("--require", action="append", default=[], help="DLL:symbol that must be imported")
+    ap.add_argument("--exact-imports", action="append", default=[],
+                    help="a DLL from which only the --require'd symbols may be imported")
     ap.add_argument("dll")
     a = ap.parse_args()
 
@@ -95,11 +97,18 @@ def main():
         found = {s for d, syms in imports.items() if d.lower() == dll.lower() for s in syms}
         if sym not in found:
             errors.append(f"does not import {sym} from {dll}")
+    for exact in a.exact_imports:
+        wanted = {r.split(":", 1)[1] for r in a.require if r.split(":", 1)[0].lower() == exact.lower()}
+        found = {s for d, syms in imports.items() if d.lower() == exact.lower() for s in syms}
+        if found - wanted:
+            errors.append(f"imports more than it should from {exact}: " + ", ".join(sorted(found - wanted)))
 
     print(f"{a.dll}: {fmt}")
     print("  exports: " + ", ".join(sorted(exports)))
     for dll in sorted(imports):
-        print(f"  imports {dll}: {len(imports[dll])} symbols")
+        exact = dll.lower() in {e.lower() for e in a.exact_imports}
+        listed = ": " + ", ".join(sorted(imports[dll])) if exact else ""
+        print(f"  imports {dll}: {len(imports[dll])} symbols{listed}")
     for e in errors:
         print("FAIL " + e)
     return 1 if errors else 0

@@ -69,12 +69,13 @@ function(lullwatch_jni_names def out_var)
 endfunction()
 
 # jni_library(<name> DEF <file.def> SOURCES <src>... [ALLOW_IMPORTS <dll>...]
-#             [REQUIRE_IMPORTS <dll>:<symbol>...])
+#             [REQUIRE_IMPORTS <dll>:<symbol>...] [EXACT_IMPORTS <dll>...])
 # Builds the shared library into dist/<target>/ and, for windows-x86, registers
 # its PE check: machine i386, exactly the .def's exports, imports only from
-# system DLLs (and ALLOW_IMPORTS), REQUIRE_IMPORTS bound at load time.
+# system DLLs (and ALLOW_IMPORTS), REQUIRE_IMPORTS bound at load time, and
+# from each of EXACT_IMPORTS nothing but its REQUIRE_IMPORTS.
 function(jni_library name)
-  cmake_parse_arguments(ARG "" "DEF" "SOURCES;ALLOW_IMPORTS;REQUIRE_IMPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DEF" "SOURCES;ALLOW_IMPORTS;REQUIRE_IMPORTS;EXACT_IMPORTS" ${ARGN})
   get_filename_component(def "${ARG_DEF}" ABSOLUTE)
   add_library(${name} SHARED ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${LULLWATCH_JNI_INCLUDE_DIRS})
@@ -117,6 +118,9 @@ function(jni_library name)
     endforeach()
     foreach(req IN LISTS ARG_REQUIRE_IMPORTS)
       list(APPEND args --require "${req}")
+    endforeach()
+    foreach(dll IN LISTS ARG_EXACT_IMPORTS)
+      list(APPEND args --exact-imports "${dll}")
     endforeach()
     add_test(NAME ${name}.pe-structure
       COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/pe-check.py" ${args} "$<TARGET_FILE:${name}>")

@@ -1,0 +1,48 @@
+# The Java runtime's JAWT on Windows as the target `jawt::jawt`: an import
+# library of jawt.dll made with dlltool from the project's own .def
+# (standins/jawt-win32/jawt.def), so that a library binds to JAWT_GetAWT at
+# load time, through its import table, as it would with a Windows JDK's
+# jawt.lib. The .def is written for 32-bit Windows; the 64-bit runtime exports
+# the bare name, so the other targets get a .def derived from it.
+include_guard(GLOBAL)
+
+if(NOT WIN32)
+  message(FATAL_ERROR "jawt.cmake is for the Windows targets")
+endif()
+
+string(REGEX REPLACE "objdump$" "dlltool" jawt_dlltool_name "${LULLWATCH_OBJDUMP}")
+find_program(LULLWATCH_DLLTOOL "${jawt_dlltool_name}" REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+
+set(jawt_def "${LULLWATCH_ROOT}/standins/jawt-win32/jawt.def")
+set(jawt_dir "${CMAKE_BINARY_DIR}/_deps/jawt")
+set(jawt_import_library "${jawt_dir}/libjawt.a")
+file(MAKE_DIRECTORY "${jawt_dir}")
+if(LULLWATCH_TARGET STREQUAL "windows-x86")
+  set(jawt_target_def "${jawt_def}")
+else()
+  file(STRINGS "${jawt_def}" jawt_lines)
+  set(jawt_body "")
+  foreach(line IN LISTS jawt_lines)
+    if(line MATCHES "^[ \t]*;" OR line STREQUAL "")
+      continue()
+    elseif(line MATCHES "^(LIBRARY|EXPORTS)")
+      string(APPEND jawt_body "${line}\n")
+    else()
+      # `Name@N == _Name@N` becomes `Name`.
+      string(REGEX REPLACE "^[ \t]*([A-Za-z0-9_]+).*$" "\\1" name "${line}")
+      string(APPEND jawt_body "${name}\n")
+    endif()
+  endforeach()
+  set(jawt_target_def "${jawt_dir}/jawt-${LULLWATCH_TARGET}.def")
+  file(CONFIGURE OUTPUT "${jawt_target_def}" CONTENT "${jawt_body}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${jawt_def}")
+endif()
+
+add_custom_command(OUTPUT "${jawt_import_library}"
+  COMMAND "${LULLWATCH_DLLTOOL}" -d "${jawt_target_def}" -l "${jawt_import_library}"
+  DEPENDS "${jawt_target_def}"
+  COMMENT "Import library of jawt.dll")
+add_custom_target(jawt-import-library DEPENDS "${jawt_import_library}")
+add_library(jawt::jawt STATIC IMPORTED GLOBAL)
+set_target_properties(jawt::jawt PROPERTIES IMPORTED_LOCATION "${jawt_import_library}")
+add_dependencies(jawt::jawt jawt-import-library)

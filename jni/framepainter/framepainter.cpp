@@ -1,0 +1,96 @@
+// framepainter: the one native of com.lullwatch.windows.WindowsNativeCameraSurface.
+// Paints one camera frame, held in a Java byte[], onto the component through
+// its JAWT drawing surface: the array, described to GDI as a bottom-up
+// device-independent bitmap, is stretched by StretchDIBits into the
+// destination rectangle of the surface's device context, flipped so that the
+// array's first row lands on top. Nothing is converted, copied or kept.
+#include <windows.h>
+
+#include <jawt_md.h>
+#include <jni.h>
+#include <stdint.h>
+
+namespace {
+
+// A camera frame's code (1 or 2) and positive sizes. Codes 0 and -1 would give
+// 16 and 8 bits per pixel (8 needs a colour table the description does not
+// carry); every other code gives a bit count GDI refuses.
+bool cameraFrame(jint frameWidth, jint frameHeight, jint pixelFormat) {
+  return (pixelFormat == 1 || pixelFormat == 2) && frameWidth > 0 && frameHeight > 0;
+}
+
+// Whether the array holds stride x frame height bytes, so that GDI reads
+// nothing beyond it. 64-bit arithmetic, and the product is never formed: no
+// size the host passes can wrap around.
+bool fitsInArray(jint frameWidth, jint frameHeight, jint pixelFormat, jsize length) {
+  const int64_t bitsPerPixel = 16 + 8 * int64_t(pixelFormat);
+  const int64_t stride = ((frameWidth * bitsPerPixel + 31) / 32) * 4;
+  return stride <= length / frameHeight;
+}
+
+// The painting itself, between the surface's Lock and Unlock.
+void paintFrame(JNIEnv* env, HDC hdc, jbyteArray pixels, jint frameWidth, jint frameHeight, jint pixelFormat,
+                jint x, jint y, jint width, jint height) {
+  if (!cameraFrame(frameWidth, frameHeight, pixelFormat)) return;
+  if (!fitsInArray(frameWidth, frameHeight, pixelFormat, env->GetArrayLength(pixels))) return;
+
+  jbyte* elements = env->GetByteArrayElements(pixels, nullptr);
+  // OutOfMemoryError is pending; it reaches the caller when the method returns.
+  if (elements == nullptr) return;
+
+  BITMAPINFO bitmapInfo = {};
+  bitmapInfo.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bitmapInfo.bmiHeader.biWidth = frameWidth;
+  bitmapInfo.bmiHeader.biHeight = frameHeight;  // bottom-up
+  bitmapInfo.bmiHeader.biPlanes = 1;
+  bitmapInfo.bmiHeader.biBitCount = WORD(16 + 8 * pixelFormat);
+  bitmapInfo.bmiHeader.biCompression = BI_RGB;
+
+  SetStretchBltMode(hdc, COLORONCOLOR);
+  // The source starts at y = frame height with an extent of minus the frame
+  // height: its sign differs from a positive destination height's, so GDI
+  // mirrors the bottom-up bitmap and the array's first row lands on top.
+  StretchDIBits(hdc, x, y, width, height, 0, frameHeight, frameWidth, -frameHeight, elements, &bitmapInfo,
+                DIB_RGB_COLORS, SRCCOPY);
+
+  env->ReleaseByteArrayElements(pixels, elements, JNI_ABORT);
+}
+
+}  // namespace
+
+extern "C" {
+
+// What is obtained is given back in reverse order on every path, and only
+// what was obtained: no surface, nothing to free; a failed lock, no unlock; no
+// information, nothing to free but the lock and the surface.
+JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_nativePaint(
+    JNIEnv* env, jobject component, jint /* never read */, jbyteArray pixels, jint frameWidth, jint frameHeight,
+    jint pixelFormat, jint x, jint y, jint width, jint height) {
+  JAWT awt = {};
+  awt.version = JAWT_VERSION_1_3;
+  if (JAWT_GetAWT(env, &awt) == JNI_FALSE) return;
+
+  JAWT_DrawingSurface* drawingSurface = nullptr;
+  drawingSurface = awt.GetDrawingSurface(env, component);
+  if (drawingSurface == nullptr) return;
+
+  if ((drawingSurface->Lock(drawingSurface) & JAWT_LOCK_ERROR) == 0) {
+    JAWT_DrawingSurfaceInfo* drawingSurfaceInfo = nullptr;
+    drawingSurfaceInfo = drawingSurface->GetDrawingSurfaceInfo(drawingSurface);
+    if (drawingSurfaceInfo != nullptr) {
+      auto* win32DrawingSurfaceInfo = static_cast<JAWT_Win32DrawingSurfaceInfo*>(drawingSurfaceInfo->platformInfo);
+      if (pixels != nullptr && win32DrawingSurfaceInfo != nullptr) {
+        paintFrame(env, win32DrawingSurfaceInfo->hdc, pixels, frameWidth, frameHeight, pixelFormat, x, y, width,
+                   height);
+      }
+      drawingSurface->FreeDrawingSurfaceInfo(drawingSurfaceInfo);
+      drawingSurfaceInfo = nullptr;
+    }
+    drawingSurface->Unlock(drawingSurface);
+  }
+
+  awt.FreeDrawingSurface(drawingSurface);
+  drawingSurface = nullptr;
+}
+
+}  // extern "C"
