@@ -24,10 +24,17 @@ else()
   set(LULLWATCH_DIST_DIR "${LULLWATCH_ROOT}/dist/${LULLWATCH_TARGET}")
 endif()
 
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
 add_compile_options(-Wall -Wextra)
 if(LULLWATCH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+# The fuzzing build (clang): every unit carries libFuzzer's coverage; only
+# the harnesses link its driver (lullwatch_fuzzer in fuzz/).
+if(LULLWATCH_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 if(WIN32)
   # A user's machine has no mingw runtime DLLs: libgcc, libstdc++ and
@@ -106,7 +113,11 @@ function(jni_library name)
     list(JOIN names ";\n    " body)
     set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
     file(GENERATE OUTPUT "${script}" CONTENT "{\n  global:\n    ${body};\n  local: *;\n};\n")
-    target_link_options(${name} PRIVATE "-Wl,--version-script=${script}" -Wl,--no-undefined)
+    target_link_options(${name} PRIVATE "-Wl,--version-script=${script}")
+    # clang leaves the sanitizer runtime to the program that loads a library.
+    if(NOT LULLWATCH_FUZZ)
+      target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${script}")
   endif()
 

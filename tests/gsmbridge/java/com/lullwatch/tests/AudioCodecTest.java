@@ -3,8 +3,10 @@ package com.lullwatch.tests;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.lullwatch.AudioCodec;
+import java.lang.management.ManagementFactory;
 import java.util.Arrays;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
@@ -25,6 +27,11 @@ class AudioCodecTest {
         byte[] a = new byte[length];
         Arrays.fill(a, (byte) value);
         return a;
+    }
+
+    @Test
+    void theJvmChecksEveryJniCall() {
+        assertTrue(ManagementFactory.getRuntimeMXBean().getInputArguments().contains("-Xcheck:jni"));
     }
 
     @Test
