@@ -1,0 +1,113 @@
+#include "process_figures.h"
+
+#include <psapi.h>
+
+#include <cstdio>
+
+namespace {
+
+// NtQuerySystemInformation's SystemHandleInformation (class 16): one entry
+// per open handle of every process.
+struct SystemHandle {
+  ULONG ownerPid;
+  BYTE objectType;
+  BYTE flags;
+  USHORT value;
+  PVOID object;
+  ULONG access;
+};
+struct SystemHandles {
+  ULONG count;
+  SystemHandle handles[1];
+};
+constexpr ULONG kSystemHandleInformation = 16;
+constexpr LONG kInfoLengthMismatch = LONG(0xC0000004);
+
+using QuerySystemInformation = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+
+DWORD handlesInSystemList() {
+  static const auto query = reinterpret_cast<QuerySystemInformation>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+  if (!query) return 0;
+  static std::vector<char> buffer(1 << 16);
+  ULONG length = 0;
+  LONG status;
+  while ((status = query(kSystemHandleInformation, buffer.data(), ULONG(buffer.size()), &length)) ==
+         kInfoLengthMismatch)
+    buffer.resize(buffer.size() * 2);
+  if (status < 0) return 0;
+  const auto* list = reinterpret_cast<const SystemHandles*>(buffer.data());
+  DWORD mine = 0;
+  for (ULONG i = 0; i < list->count; ++i) mine += list->handles[i].ownerPid == GetCurrentProcessId();
+  return mine;
+}
+
+bool handleCountGivesNothing() {
+  DWORD handles = 0;
+  return !GetProcessHandleCount(GetCurrentProcess(), &handles) || handles == 0;
+}
+
+}  // namespace
+
+ProcessFigures processFigures() {
+  ProcessFigures f;
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+    f.workingSet = counters.WorkingSetSize;
+    // The commit charge; Wine leaves PROCESS_MEMORY_COUNTERS_EX's PrivateUsage at 0.
+    f.privateBytes = counters.PagefileUsage;
+  }
+  if (handleCountGivesNothing()) {
+    f.handles = handlesInSystemList();
+  } else {
+    GetProcessHandleCount(GetCurrentProcess(), &f.handles);
+  }
+  f.gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  return f;
+}
+
+const char* handleSource() {
+  return handleCountGivesNothing() ? "the system's handle list" : "GetProcessHandleCount";
+}
+
+std::string grouped(long long value) {
+  const std::string digits = std::to_string(value < 0 ? -value : value);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return value < 0 ? "-" + out : out;
+}
+
+void Readings::take(const std::string& label) { readings_.push_back({label, processFigures()}); }
+
+void Readings::print() const {
+  std::printf("  %-22s %16s %16s %8s %8s\n", "", "working set KiB", "private KiB", "handles", "GDI objs");
+  for (const Reading& r : readings_) {
+    std::printf("  %-22s %16s %16s %8lu %8lu\n", r.label.c_str(), grouped(r.figures.workingSet / 1024).c_str(),
+                grouped(r.figures.privateBytes / 1024).c_str(), r.figures.handles, r.figures.gdiObjects);
+  }
+  std::printf("  (handles from %s; GDI objects from GetGuiResources, 0 where the system does not count them)\n",
+              handleSource());
+}
+
+bool Readings::flat(SIZE_T workingSetMargin, SIZE_T privateMargin, DWORD handleMargin, std::string& why) const {
+  if (readings_.size() < 2) {
+    why = "fewer than two readings";
+    return false;
+  }
+  const ProcessFigures& first = readings_.front().figures;
+  const ProcessFigures& last = readings_.back().figures;
+  auto grew = [&](const char* what, long long from, long long to, long long margin) {
+    if (to - from <= margin) return false;
+    why += std::string(why.empty() ? "" : "; ") + what + " grew by " + grouped(to - from);
+    return true;
+  };
+  bool grown = grew("working set (bytes)", first.workingSet, last.workingSet, workingSetMargin);
+  grown |= grew("private bytes", first.privateBytes, last.privateBytes, privateMargin);
+  grown |= grew("handles", first.handles, last.handles, handleMargin);
+  grown |= grew("GDI objects", first.gdiObjects, last.gdiObjects, handleMargin);
+  return !grown;
+}

@@ -1,0 +1,41 @@
+// What a leak in a Windows program moves, as the system (here Wine) reports
+// it for the current process: memory and handle counts, read at points of a
+// soak run and judged against margins.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct ProcessFigures {
+  SIZE_T workingSet = 0;    // bytes resident
+  SIZE_T privateBytes = 0;  // bytes committed to this process alone (the commit charge)
+  DWORD handles = 0;        // kernel object handles
+  DWORD gdiObjects = 0;     // GDI objects; 0 where the system does not count them
+};
+
+ProcessFigures processFigures();
+// Where the handle count comes from: GetProcessHandleCount, or, where that
+// gives nothing (Wine 8), the system's list of handles.
+const char* handleSource();
+
+// Figures taken at labelled points of a run; the first is the baseline.
+class Readings {
+ public:
+  void take(const std::string& label);
+  void print() const;
+  // Whether the last reading lies within the margins above the first. Why
+  // not, when it does not, goes into `why`.
+  bool flat(SIZE_T workingSetMargin, SIZE_T privateMargin, DWORD handleMargin, std::string& why) const;
+
+ private:
+  struct Reading {
+    std::string label;
+    ProcessFigures figures;
+  };
+  std::vector<Reading> readings_;
+};
+
+// "12,345": counts are easier to read with thousands separated.
+std::string grouped(long long value);
