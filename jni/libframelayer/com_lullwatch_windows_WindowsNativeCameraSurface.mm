@@ -43,7 +43,7 @@ const PixelFormat* pixelFormatOf(jint code) {
 // What the calling thread hands to the main thread, by value.
 struct Paint {
   JAWT_DrawingSurfaceInfo* info;
-  const jbyte* pixels;  // null when the array's elements could not be had
+  const jbyte* pixels;  // null for a null array, or when its elements could not be had
   jsize pixelsLength;
   jint pixelFormat, width, height;
   jint x, y, destWidth, destHeight;
@@ -119,10 +119,21 @@ struct DrawingSurface {
   explicit DrawingSurface(JAWT& awt) : awt(awt) {}
   DrawingSurface(const DrawingSurface&) = delete;
   DrawingSurface& operator=(const DrawingSurface&) = delete;
+  // Finds anything still held only while an exception unwinds the body. A
+  // Foundation exception from a give-back then must not leave the destructor
+  // (that ends the process), nor keep the rest from being given back; the
+  // exception already on its way is the one the caller sees.
   ~DrawingSurface() {
-    freeInfo();
-    unlock();
-    free();
+    quietly([this] { freeInfo(); });
+    quietly([this] { unlock(); });
+    quietly([this] { free(); });
+  }
+  template <typename GiveBack>
+  static void quietly(GiveBack giveBack) {
+    @try {
+      giveBack();
+    } @catch (NSException*) {
+    }
   }
 
   void freeInfo() {
@@ -178,11 +189,12 @@ void withSurfaceInfo(JNIEnv* env, jobject component, Work work) {
 
 // The pixel array's elements for one paint, given back without copy-back
 // (they are only read) however the paint ends. The length is asked first,
-// while no exception can be pending.
+// while no exception can be pending. A null array has no elements, as when
+// they cannot be had: JNI must not be handed it.
 struct PixelElements {
   PixelElements(JNIEnv* env, jbyteArray array)
-      : env(env), array(array), length(env->GetArrayLength(array)),
-        bytes(env->GetByteArrayElements(array, nullptr)) {}
+      : env(env), array(array), length(array != nullptr ? env->GetArrayLength(array) : 0),
+        bytes(array != nullptr ? env->GetByteArrayElements(array, nullptr) : nullptr) {}
   PixelElements(const PixelElements&) = delete;
   PixelElements& operator=(const PixelElements&) = delete;
   ~PixelElements() {
@@ -196,14 +208,17 @@ struct PixelElements {
 };
 
 // The native-method bracket: an autorelease scope around the body, and any
-// Foundation exception from the body left thrown for the Java caller.
+// Foundation exception from the body left thrown for the Java caller. A Java
+// exception already pending then (one that a give-back left on the way out,
+// or missing elements) is what the caller sees: throwing another would call
+// JNI with it pending.
 template <typename Body>
 void nativeMethod(JNIEnv* env, Body body) {
   auto token = JNFNativeMethodEnter();
   @try {
     body();
   } @catch (NSException* exception) {
-    [JNFException throwToJava:env exception:exception];
+    if (!env->ExceptionCheck()) [JNFException throwToJava:env exception:exception];
   } @finally {
     if (token != nullptr) JNFNativeMethodExit(token);
   }

@@ -2,6 +2,8 @@
 // way out, and how failures reach the Java caller.
 #include "framelayer_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using Steps = std::vector<std::string>;
@@ -152,6 +154,31 @@ TEST_F(FrameLayerCallTest, AFoundationExceptionReachesTheCallerAsAJavaException)
       fake.clear();
     }
   }
+}
+
+// A second failure in a give-back while the first one unwinds the body
+// (here the OutOfMemoryError of missing elements): the rest is still given
+// back, JNI is not called with an exception pending, and the caller sees one
+// exception.
+TEST_F(FrameLayerCallTest, AGiveBackThatFailsWhileTheCallUnwindsStillLeavesOneException) {
+  const struct {
+    const char* step;
+    bool foundation;
+  } cases[] = {{"Unlock", false}, {"FreeDrawingSurface", false}, {"Unlock", true}, {"FreeDrawingSurface", true}};
+  Steps steps = kPaintSteps;
+  steps.erase(std::find(steps.begin(), steps.end(), "ReleaseByteArrayElements"));  // nothing to release
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + (c.foundation ? ", Foundation" : ", Java"));
+    resetJawt();
+    fake.failGetElements = true;
+    failAt(c.step, c.foundation);
+    call(Native::paint);
+    EXPECT_EQ(journal, steps);
+    EXPECT_TRUE(fake.pending());
+    EXPECT_EQ(frameworks.scopesClosed, frameworks.scopesOpened);
+    fake.clear();
+  }
+  fake.failGetElements = false;
 }
 
 TEST_F(FrameLayerCallTest, ANullScopeTokenIsNotClosed) {

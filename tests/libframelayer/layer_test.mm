@@ -133,14 +133,16 @@ TEST_F(FrameLayerTest, OtherCodesOnlyMakeAndShowTheLayer) {
   }
 }
 
-// Sizes the frame cannot have, or an array that does not hold it: the
-// layer is shown as for an unknown code, and no byte is read from the array.
+// Sizes the frame cannot have, an array that does not hold it, or no array
+// at all: the layer is shown as for an unknown code, and no byte is read
+// from the array.
 TEST_F(FrameLayerTest, NothingIsCopiedThatIsNotAllInTheArray) {
   struct Case {
     const char* name;
     jint width, height, pixelFormat;
     jsize length;
     bool noElements;
+    bool nullArray = false;
   };
   const Case cases[] = {
       {"zero width", 0, 1, 1, 16, false},
@@ -151,6 +153,7 @@ TEST_F(FrameLayerTest, NothingIsCopiedThatIsNotAllInTheArray) {
       {"an array one byte short", 2, 2, 1, 11, false},
       {"an array one byte short, code 2", 2, 1, 2, 7, false},
       {"no elements", 1, 1, 1, 3, true},
+      {"a null array, which JNI is not handed", 1, 1, 1, 0, false, true},
   };
   paint(fake.byteArray({1, 2, 3}), 1, 1, 1, CGRectMake(5, 6, 7, 8));
   id image = [layer() contents];
@@ -158,7 +161,8 @@ TEST_F(FrameLayerTest, NothingIsCopiedThatIsNotAllInTheArray) {
     SCOPED_TRACE(c.name);
     hide();
     fake.failGetElements = c.noElements;
-    paint(fake.byteArray(c.length, 9), c.width, c.height, c.pixelFormat, CGRectMake(1, 2, 3, 4));
+    paint(c.nullArray ? nullptr : fake.byteArray(c.length, 9), c.width, c.height, c.pixelFormat,
+          CGRectMake(1, 2, 3, 4));
     EXPECT_FALSE([layer() isHidden]);
     EXPECT_EQ([layer() contents], image);
     EXPECT_EQ([layer() frame], CGRectMake(5, 6, 7, 8));

@@ -65,14 +65,14 @@ FakeEnv::Array* regionOf(JNIEnv* env, jarray array, char kind, jsize start, jsiz
 template <char Kind, typename T>
 void getRegion(JNIEnv* env, jarray array, jsize start, jsize len, T* buf, const char* name) {
   FakeEnv::Array* a = regionOf(env, array, Kind, start, len, name);
-  if (!a) return;
+  if (!a || len == 0) return;  // an empty region may come with no buffer at all
   std::memcpy(buf, a->data.data() + std::size_t(start) * sizeof(T), std::size_t(len) * sizeof(T));
 }
 
 template <char Kind, typename T>
 void setRegion(JNIEnv* env, jarray array, jsize start, jsize len, const T* buf, const char* name) {
   FakeEnv::Array* a = regionOf(env, array, Kind, start, len, name);
-  if (!a) return;
+  if (!a || len == 0) return;  // an empty region may come with no buffer at all
   std::memcpy(a->data.data() + std::size_t(start) * sizeof(T), buf, std::size_t(len) * sizeof(T));
 }
 
@@ -99,7 +99,7 @@ jbyte* JNICALL getByteArrayElements(JNIEnv* env, jbyteArray array, jboolean* isC
   }
   // A block of exactly the array's length: reading past it is caught.
   auto* copy = static_cast<jbyte*>(std::malloc(a->length ? std::size_t(a->length) : 1));
-  std::memcpy(copy, a->data.data(), std::size_t(a->length));
+  if (a->length) std::memcpy(copy, a->data.data(), std::size_t(a->length));  // an empty array has no data
   if (isCopy) *isCopy = JNI_TRUE;
   f.elementsTaken(+1);
   return copy;
@@ -110,7 +110,7 @@ void JNICALL releaseByteArrayElements(JNIEnv* env, jbyteArray array, jbyte* elem
   f.record("ReleaseByteArrayElements", true);
   f.releaseModes.push_back(mode);
   FakeEnv::Array* a = f.array(array, 'B');
-  if (mode != JNI_ABORT) std::memcpy(a->data.data(), elems, std::size_t(a->length));
+  if (mode != JNI_ABORT && a->length) std::memcpy(a->data.data(), elems, std::size_t(a->length));
   if (mode != JNI_COMMIT) {
     std::free(elems);
     f.elementsTaken(-1);
