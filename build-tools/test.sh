@@ -22,5 +22,5 @@ for preset in "${TEST_PRESETS[@]}"; do
   passed=$((passed + ${p:-0})) failed=$((failed + ${f:-0}))
 done
 echo
-echo "all targets: $passed passed, $failed failed"
+echo "tests: $passed passed, $failed failed"
 exit $status
