@@ -3,7 +3,7 @@
 // real memory device context over a DIB section, so that what Wine's GDI
 // paints through it can be read back; every call made on the JAWT structure
 // and the surface is recorded, with what was wrong about it. Written from what
-// Part 3.1 relies on (JAWT_VERSION_1_3, GetDrawingSurface, Lock,
+// framepainter relies on (JAWT_VERSION_1_3, GetDrawingSurface, Lock,
 // GetDrawingSurfaceInfo, the Win32 information's hdc, FreeDrawingSurfaceInfo,
 // Unlock, FreeDrawingSurface) and nothing more. One surface at a time.
 #include "test_jawt.h"
