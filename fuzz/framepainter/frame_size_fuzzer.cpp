@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "camera_frame.h"
+#include "fuzz_input.h"
 
 namespace {
 
@@ -54,27 +55,11 @@ void readLikeGdi(const uint8_t* bits, jint width, jint height, jint code, jint, 
   sink = sum;
 }
 
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
-  uint8_t byte() { return p_ < end_ ? *p_++ : 0; }
-  int32_t i32() {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(byte()) << (8 * i);
-    return int32_t(v);
-  }
-  // Mostly small enough for an array to hold the frame; sometimes any int.
-  jint size(bool any) { return any ? i32() : jint(byte()) - 2; }
-
- private:
-  const uint8_t* p_;
-  const uint8_t* end_;
-};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t count) {
-  Input in(data, count);
+  FuzzInput in(data, count);
   const uint8_t choice = in.byte();
   const jint width = in.size(choice & 1);
   const jint height = in.size(choice & 2);

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "fake_jni.h"
+#include "fuzz_input.h"
 #include "jawt_standin.h"
 #include "macos_standins.h"
 
@@ -74,23 +75,6 @@ int callIndex = 0;
     }                                                                                                   \
   } while (0)
 
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
-  bool done() const { return p_ == end_; }
-  uint8_t byte() { return p_ < end_ ? *p_++ : 0; }
-  int32_t i32() {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(byte()) << (8 * i);
-    return int32_t(v);
-  }
-  // Mostly small enough for an array to hold the frame; sometimes any int.
-  jint size(bool any) { return any ? i32() : jint(byte()) - 2; }
-
- private:
-  const uint8_t* p_;
-  const uint8_t* end_;
-};
 
 struct Call {
   bool hide;
@@ -104,7 +88,7 @@ struct Call {
   jint x, y, destWidth, destHeight;
 };
 
-Call readCall(Input& in) {
+Call readCall(FuzzInput& in) {
   Call c = {};
   const uint8_t call = in.byte();
   c.hide = call & 1;
@@ -310,7 +294,7 @@ class Run {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-  Input in(data, size);
+  FuzzInput in(data, size);
   {
     Run run;
     for (callIndex = 0; callIndex < kMaxCalls && !in.done(); ++callIndex) run.call(readCall(in));

@@ -46,12 +46,6 @@ constexpr int kSurfaceWidth = 128, kSurfaceHeight = 96;
 constexpr SIZE_T kMemoryMargin = 1 << 20;
 constexpr DWORD kHandleMargin = 4;
 
-std::uint32_t next(std::uint32_t& state) {
-  state ^= state << 13;
-  state ^= state >> 17;
-  state ^= state << 5;
-  return state;
-}
 
 // One paint: the painter's arguments and how the surroundings answer.
 struct Paint {

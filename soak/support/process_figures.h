@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,3 +40,11 @@ class Readings {
 
 // "12,345": counts are easier to read with thousands separated.
 std::string grouped(long long value);
+
+// xorshift32: a fixed sequence, so that every run makes the same calls.
+inline std::uint32_t next(std::uint32_t& state) {
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return state;
+}

@@ -32,13 +32,6 @@ constexpr int kReadings = 5;
 constexpr SIZE_T kMemoryMargin = 1 << 20;
 constexpr DWORD kHandleMargin = 4;
 
-// A fixed sequence, so that every run makes the same calls.
-std::uint32_t next(std::uint32_t& state) {
-  state ^= state << 13;
-  state ^= state >> 17;
-  state ^= state << 5;
-  return state;
-}
 
 float levelFor(std::uint32_t random) {
   switch (random % 10) {
