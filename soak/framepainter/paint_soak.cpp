@@ -46,7 +46,6 @@ constexpr int kSurfaceWidth = 128, kSurfaceHeight = 96;
 constexpr SIZE_T kMemoryMargin = 1 << 20;
 constexpr DWORD kHandleMargin = 4;
 
-
 // One paint: the painter's arguments and how the surroundings answer.
 struct Paint {
   bool getAwtFails = false, noSurface = false, lockError = false, noInfo = false, noElements = false;

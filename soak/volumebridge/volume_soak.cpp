@@ -32,7 +32,6 @@ constexpr int kReadings = 5;
 constexpr SIZE_T kMemoryMargin = 1 << 20;
 constexpr DWORD kHandleMargin = 4;
 
-
 float levelFor(std::uint32_t random) {
   switch (random % 10) {
     case 0: return 0.0f;
