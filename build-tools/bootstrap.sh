@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   clang libclang-rt-14-dev
   # Java host, tests and benchmark peers
-  openjdk-17-jdk-headless junit5 libtritonus-java
+  openjdk-17-jdk junit5 libtritonus-java
   # native tests
   googletest libgtest-dev libgsm1-dev
   # the codec
