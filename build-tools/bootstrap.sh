@@ -16,6 +16,8 @@ packages=(
   libspandsp-dev
   # Windows behaviour
   wine64
+  # the x86 guest that runs the 32-bit programs (build-tools/x86-guest)
+  debootstrap qemu-system-x86 e2fsprogs
   # the macOS painter's Linux build
   libgnustep-base-dev gnustep-base-runtime libblocksruntime-dev
   # the demo's speech clip
@@ -35,5 +37,6 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "bootstrap: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Another apt run on the machine holds the lock for a while: wait for it.
+apt-get -o DPkg::Lock::Timeout=600 update -qq
+apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -81,6 +81,22 @@ function(lullwatch_bare_names def out_var)
   set(${out_var} "${names}" PARENT_SCOPE)
 endfunction()
 
+# lullwatch_target_def(<def> <out_var>): the .def to link on this target. The
+# .def files are written for 32-bit Windows; the 64-bit DLLs export the same
+# names without the standard-call decoration.
+function(lullwatch_target_def def out_var)
+  if(LULLWATCH_TARGET STREQUAL "windows-x86")
+    set(${out_var} "${def}" PARENT_SCOPE)
+    return()
+  endif()
+  get_filename_component(name "${def}" NAME_WE)
+  lullwatch_bare_names("${def}" names)
+  list(JOIN names "\n" body)
+  set(target_def "${CMAKE_CURRENT_BINARY_DIR}/${name}-${LULLWATCH_TARGET}.def")
+  file(GENERATE OUTPUT "${target_def}" CONTENT "EXPORTS\n${body}\n")
+  set(${out_var} "${target_def}" PARENT_SCOPE)
+endfunction()
+
 # jni_library(<name> DEF <file.def> SOURCES <src>... [ALLOW_IMPORTS <dll>...]
 #             [REQUIRE_IMPORTS <dll>:<symbol>...] [EXACT_IMPORTS <dll>...])
 # Builds the shared library into dist/<target>/ and, for windows-x86, registers
@@ -105,15 +121,8 @@ function(jni_library name)
 
   if(WIN32)
     set_target_properties(${name} PROPERTIES PREFIX "")
-    if(LULLWATCH_TARGET STREQUAL "windows-x86")
-      target_sources(${name} PRIVATE "${def}")
-    else()
-      lullwatch_bare_names("${def}" names)
-      list(JOIN names "\n" body)
-      set(target_def "${CMAKE_CURRENT_BINARY_DIR}/${name}-${LULLWATCH_TARGET}.def")
-      file(GENERATE OUTPUT "${target_def}" CONTENT "EXPORTS\n${body}\n")
-      target_sources(${name} PRIVATE "${target_def}")
-    endif()
+    lullwatch_target_def("${def}" target_def)
+    target_sources(${name} PRIVATE "${target_def}")
   else()
     lullwatch_bare_names("${def}" names)
     list(JOIN names ";\n    " body)

@@ -5,6 +5,7 @@
 #include <audiopolicy.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace recording {
 
@@ -137,6 +138,7 @@ class EndpointVolume : public Object<IAudioEndpointVolume> {
     return query(mute, platform().deviceMute, kGarbageMute);
   }
   HRESULT STDMETHODCALLTYPE SetMasterVolumeLevelScalar(FLOAT level, LPCGUID context) override {
+    std::memcpy(&platform().deviceLevelArrived, &level, sizeof level);
     call("SetMasterVolumeLevelScalar(" + number(level) + ", " + guidPointer(context) + ")");
     return set(platform().deviceLevel, level);
   }
@@ -180,6 +182,7 @@ class SessionVolume : public Object<ISimpleAudioVolume> {
   SessionVolume() : Object("ISimpleAudioVolume") {}
 
   HRESULT STDMETHODCALLTYPE SetMasterVolume(float level, LPCGUID context) override {
+    std::memcpy(&platform().sessionLevelArrived, &level, sizeof level);
     call("SetMasterVolume(" + number(level) + ", " + guidPointer(context) + ")");
     return set(platform().sessionLevel, level);
   }
@@ -277,12 +280,21 @@ void WINAPI standinCoUninitialize() {
 }  // namespace recording
 
 // The link seam. The SDK declares CoInitialize and its kin dllimport, so
-// volume_jni calls them through import pointers named __imp_<function>.
+// volume_jni calls them through import pointers: __imp_Name on x64, and on
+// x86 __imp__Name@N, the standard-call name (N: the bytes of its arguments).
 // Defining those pointers here binds the library to the stand-ins: the linker
 // then has nothing to take from ole32's import library, and no call reaches
-// the real COM. (x64 symbol names carry no further decoration.)
+// the real COM. A wrong name leaves the import unresolved: the link fails.
+#ifdef _WIN64
+#define IMPORT_POINTER(name, argumentBytes) "__imp_" #name
+#else
+#define IMPORT_POINTER(name, argumentBytes) "__imp__" #name "@" #argumentBytes
+#endif
 extern "C" {
-void* __imp_CoInitialize = reinterpret_cast<void*>(&recording::standinCoInitialize);
-void* __imp_CoCreateInstance = reinterpret_cast<void*>(&recording::standinCoCreateInstance);
-void* __imp_CoUninitialize = reinterpret_cast<void*>(&recording::standinCoUninitialize);
+void* importCoInitialize __asm__(IMPORT_POINTER(CoInitialize, 4)) =
+    reinterpret_cast<void*>(&recording::standinCoInitialize);
+void* importCoCreateInstance __asm__(IMPORT_POINTER(CoCreateInstance, 20)) =
+    reinterpret_cast<void*>(&recording::standinCoCreateInstance);
+void* importCoUninitialize __asm__(IMPORT_POINTER(CoUninitialize, 0)) =
+    reinterpret_cast<void*>(&recording::standinCoUninitialize);
 }

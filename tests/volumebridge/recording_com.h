@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ struct Platform {
   float deviceLevel = 0.75f;
   BOOL sessionMute = FALSE;
   float sessionLevel = 0.5f;
+  // The bits of the level the last set received, read from where it arrived
+  // without a float move (which on x86 may pass through the x87 unit).
+  std::uint32_t deviceLevelArrived = 0;
+  std::uint32_t sessionLevelArrived = 0;
 
   std::vector<std::string> trace;
   std::vector<std::string> faults;

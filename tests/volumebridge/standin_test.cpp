@@ -179,6 +179,35 @@ TEST_F(StandIn, AcceptedLevelsArriveAndReadBackBitForBit) {
   }
 }
 
+// A signalling NaN, handed over bit for bit. On x64 floats travel in SSE
+// registers, which keep every bit. The x86 build keeps to the x87 unit
+// (SSE2 would shut out processors that Windows 6.0 and 32-bit JVMs run on),
+// and a float the x87 unit loads comes out quieted: the same NaN with its
+// quiet bit set. Every other float, a quiet NaN included, passes unchanged.
+TEST_F(StandIn, ASignallingNaNLevelArrivesExactlyOnX64AndQuietedOnX86) {
+  const std::uint32_t sent = 0x7f800001;
+#ifdef _WIN64
+  const std::uint32_t arrives = sent;
+#else
+  const std::uint32_t arrives = 0x7fc00001;
+#endif
+  // On x86 a jfloat argument takes one stack slot, like a 32-bit integer:
+  // passed as one, it reaches the native with the JVM's bits, untouched by
+  // the test's own code.
+  const auto set = [&](auto setter) {
+#ifdef _WIN64
+    return setter(env, nullptr, fromBits(sent));
+#else
+    using BitsSetter = jint(JNICALL*)(JNIEnv*, jobject, std::uint32_t);
+    return reinterpret_cast<BitsSetter>(reinterpret_cast<void*>(setter))(env, nullptr, sent);
+#endif
+  };
+  EXPECT_EQ(1, set(n.setMasterVolumeLevelScalar));
+  EXPECT_EQ(arrives, com.deviceLevelArrived);
+  EXPECT_EQ(1, set(n.setMasterVolumeISimpleAudioVolume));
+  EXPECT_EQ(arrives, com.sessionLevelArrived);
+}
+
 TEST_F(StandIn, OutOfRangeLevelsMakeNoComCallAtAll) {
   const float inf = std::numeric_limits<float>::infinity();
   const float levels[] = {std::nextafter(1.0f, 2.0f), std::nextafter(0.0f, -1.0f), -1.0f, 2.0f, inf, -inf,

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Prints the folder that holds the x86 guest's disk image, kernel and initrd,
+# and first builds it when this machine has none for this recipe. The build
+# uses Debian's packages only, from the machine's own apt sources: a Debian 12
+# amd64 system (whose kernel runs 32-bit code) with 32-bit Wine, made in a
+# folder and turned into an ext4 image without a loop mount; one boot then
+# creates the Wine prefix inside the image, so later runs start warm.
+# The cache folder's name is a digest of the scripts that build the image:
+# a changed recipe builds anew, an unchanged one is reused. Needs root.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+key=$(cat "$guest_dir/image.sh" "$guest_dir/init.sh" "$guest_dir/common.sh" | sha256sum | cut -c1-16)
+image=$guest_cache/$key
+if [ -e "$image/ready" ]; then
+  touch "$image/ready"
+  echo "$image"
+  exit 0
+fi
+
+[ "$(id -u)" -eq 0 ] || guest_die "building the image needs root (debootstrap, chroot)"
+mkdir -p "$guest_cache"
+exec 9>"$guest_cache/.lock"
+flock 9
+if [ -e "$image/ready" ]; then # built by another run meanwhile
+  echo "$image"
+  exit 0
+fi
+
+work=$guest_cache/$key.building
+root=$work/root
+log=$work/build.log
+# The chroot's views of /proc, /sys and /dev: nothing is removed under them.
+unmount_chroot() {
+  local fs
+  for fs in dev sys proc; do
+    if mountpoint -q "$root/$fs" 2>/dev/null; then umount -l "$root/$fs"; fi
+  done
+}
+cleanup() {
+  unmount_chroot || true
+  [ -n "${guest_pid:-}" ] && kill "$guest_pid" 2>/dev/null
+  true
+}
+trap cleanup EXIT
+unmount_chroot
+rm -rf --one-file-system "$work"
+mkdir -p "$work"
+step() { echo "x86 guest: $*" >&2; echo "== $*" >>"$log"; }
+run() {
+  "$@" >>"$log" 2>&1 || {
+    tail -n 40 "$log" >&2
+    guest_die "the image build failed at: $*; the whole log is $log"
+  }
+}
+
+# Debian's archives as this machine's apt knows them: the main one for
+# debootstrap, and with it the updates and security suites.
+mapfile -t archives < <(apt-get indextargets --format '$(REPO_URI) $(CODENAME) $(ORIGIN)' 'Identifier: Packages' \
+  | awk '$3 == "Debian" { print $1, $2 }' | sort -u)
+mirror=$(printf '%s\n' "${archives[@]}" | awk '$2 == "bookworm" { print $1; exit }')
+[ -n "$mirror" ] || guest_die "no Debian bookworm archive in this machine's apt sources"
+
+step "building the image in $image (once per machine; several minutes)"
+step "debootstrap from $mirror"
+run debootstrap --variant=minbase bookworm "$root" "$mirror"
+
+printf '%s\n' "${archives[@]}" | awk '{ print "deb", $1, $2, "main" }' >"$root/etc/apt/sources.list"
+# No service starts inside the chroot; the initrd carries most drivers, so it
+# does not depend on the hardware of the machine that builds it.
+printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod +x "$root/usr/sbin/policy-rc.d"
+mkdir -p "$root/etc/initramfs-tools/conf.d"
+echo MODULES=most >"$root/etc/initramfs-tools/conf.d/lullwatch"
+for fs in proc sys dev; do
+  mount --bind "/$fs" "$root/$fs"
+done
+
+step "installing the kernel and 32-bit Wine"
+chroot_apt() { run chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get -q -o APT::Sandbox::User=root "$@"; }
+run chroot "$root" dpkg --add-architecture i386
+chroot_apt update
+chroot_apt install -y --no-install-recommends \
+  linux-image-amd64 initramfs-tools kmod procps wine wine32:i386 libasound2:i386
+chroot_apt clean
+rm -rf "$root"/var/lib/apt/lists/*
+unmount_chroot
+
+install -m 755 "$guest_dir/init.sh" "$root/sbin/lullwatch-init"
+cp "$(ls "$root"/boot/vmlinuz-* | sort -V | tail -n 1)" "$work/vmlinuz"
+cp "$(ls "$root"/boot/initrd.img-* | sort -V | tail -n 1)" "$work/initrd.img"
+
+step "making the ext4 image"
+run mkfs.ext4 -q -F -L lullwatch-x86 -d "$root" "$work/image.raw" 4G
+rm -rf --one-file-system "$root"
+
+step "first boot: creating the 32-bit Wine prefix"
+ctl=$work/ctl
+mkdir -p "$ctl"
+cat >"$ctl/job.sh" <<'JOB'
+export WINEPREFIX=/root/.wine WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine wineboot -i && wineserver -w && test -f /root/.wine/system.reg
+JOB
+guest_start "$work" "$ctl" 0
+timeout=${LULLWATCH_GUEST_BUILD_TIMEOUT:-900}
+for ((waited = 0; waited < timeout; waited++)); do
+  guest_alive "$ctl" || break
+  sleep 1
+done
+if guest_alive "$ctl"; then
+  guest_print_console "$ctl"
+  guest_die "the first boot did not end within ${timeout}s"
+fi
+wait "$guest_pid" || true
+guest_pid=
+if [ "$(cat "$ctl/job.status" 2>/dev/null)" != 0 ]; then
+  cat "$ctl/job.log" >&2 2>/dev/null || true
+  guest_print_console "$ctl"
+  guest_die "the first boot did not create the Wine prefix"
+fi
+rm -rf "$ctl"
+
+mv "$work" "$image"
+touch "$image/ready"
+# Images of other recipes that no run has used for a week go.
+find "$guest_cache" -mindepth 2 -maxdepth 2 -name ready -mtime +7 -printf '%h\n' | xargs -r rm -rf
+step "image ready"
+echo "$image"

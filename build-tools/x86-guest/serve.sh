@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Boots an x86 guest that runs commands for exec.sh until it is stopped: one
+# boot and one Wine start for a whole batch of programs.
+#   serve.sh start CTL [SHARE_DIR...]   boots it (building the image if needed)
+#                                       and returns once it takes commands
+#   serve.sh stop CTL                   stops it and waits until it is off
+# CTL is a control folder of the host's (emptied on start); each SHARE_DIR
+# appears at the same path in the guest. The guest runs on a throw-away
+# overlay of the image: nothing it writes outside the shares is kept.
+set -uo pipefail
+source "$(dirname "$0")/common.sh"
+
+action=${1:-}
+ctl=${2:-}
+[ -n "$ctl" ] || guest_die "usage: serve.sh start|stop CTL [SHARE_DIR...]"
+shift 2
+
+case "$action" in
+  start)
+    if guest_alive "$ctl"; then "$0" stop "$ctl"; fi
+    image=$("$guest_dir/image.sh") || exit 1
+    rm -rf "$ctl"
+    mkdir -p "$ctl"
+    ctl=$(cd "$ctl" && pwd)
+    cp "$guest_dir/guest-serve.sh" "$ctl/job.sh"
+    started=$(date +%s)
+    guest_start "$image" "$ctl" 1 "$@"
+    timeout=${LULLWATCH_GUEST_BOOT_TIMEOUT:-300}
+    while [ ! -e "$ctl/ready" ]; do
+      if ! guest_alive "$ctl"; then
+        cat "$ctl/job.log" "$ctl/qemu.log" 2>/dev/null >&2
+        guest_print_console "$ctl"
+        guest_die "the guest stopped before it was ready"
+      fi
+      if [ $(($(date +%s) - started)) -ge "$timeout" ]; then
+        "$0" stop "$ctl" >/dev/null 2>&1
+        guest_print_console "$ctl"
+        guest_die "the guest was not ready within ${timeout}s"
+      fi
+      sleep 0.5
+    done
+    echo "x86 guest: ready in $(($(date +%s) - started))s, $(cat "$ctl/cpus") CPUs, image $image"
+    ;;
+  stop)
+    [ -e "$ctl/qemu.pid" ] || exit 0
+    touch "$ctl/stop"
+    for ((i = 0; i < 120; i++)); do
+      guest_alive "$ctl" || break
+      sleep 0.5
+    done
+    if guest_alive "$ctl"; then
+      kill "$(cat "$ctl/qemu.pid")"
+      guest_print_console "$ctl"
+      guest_die "the guest did not stop by itself; it was ended"
+    fi
+    rm -f "$ctl/qemu.pid"
+    status=$(cat "$ctl/job.status" 2>/dev/null)
+    if [ "$status" != 0 ]; then
+      cat "$ctl/job.log" 2>/dev/null >&2
+      guest_print_console "$ctl"
+      guest_die "the guest's job ended with status ${status:-unknown}"
+    fi
+    ;;
+  *) guest_die "usage: serve.sh start|stop CTL [SHARE_DIR...]" ;;
+esac
