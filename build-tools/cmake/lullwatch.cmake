@@ -137,6 +137,7 @@ function(jni_library name)
   endif()
 
   if(BUILD_TESTING AND LULLWATCH_TARGET STREQUAL "windows-x86")
+    # By path: CTest would run an executable target through the emulator.
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(args --objdump ${LULLWATCH_OBJDUMP} --machine i386 --def "${def}")
     foreach(dll IN LISTS ARG_ALLOW_IMPORTS)
@@ -149,7 +150,7 @@ function(jni_library name)
       list(APPEND args --exact-imports "${dll}")
     endforeach()
     add_test(NAME ${name}.pe-structure
-      COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/pe-check.py" ${args} "$<TARGET_FILE:${name}>")
+      COMMAND "${Python3_EXECUTABLE}" "${LULLWATCH_ROOT}/build-tools/pe-check.py" ${args} "$<TARGET_FILE:${name}>")
     set_tests_properties(${name}.pe-structure PROPERTIES LABELS "structure")
   endif()
 endfunction()

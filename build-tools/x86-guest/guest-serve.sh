@@ -3,9 +3,12 @@
 # then runs every command that exec.sh queues, several at a time, until the
 # host asks it to stop. Runs under the guest's /bin/sh.
 ctl=/run/ctl
+# The shares use the guest's page cache (cache=loose): without it, Wine maps
+# parts of a program from 9p as zeros. Files written in the guest reach the
+# host when the request syncs, before its status is written.
 while read -r tag dir; do
   mkdir -p "$dir" &&
-    mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 "$tag" "$dir" || exit 1
+    mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000,cache=loose "$tag" "$dir" || exit 1
 done <"$ctl/shares"
 
 export WINEPREFIX=/root/.wine WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -29,7 +32,9 @@ while [ ! -e "$ctl/stop" ]; do
     mv "$request" "$ctl/work/$id.sh" || continue
     (
       sh "$ctl/work/$id.sh" >"$ctl/done/$id.out" 2>&1 </dev/null
-      echo $? >"$ctl/done/$id.tmp"
+      status=$?
+      sync
+      echo $status >"$ctl/done/$id.tmp"
       mv "$ctl/done/$id.tmp" "$ctl/done/$id.status"
       rm -f "$ctl/work/$id.sh"
     ) &

@@ -7,16 +7,19 @@
 # creates the Wine prefix inside the image, so later runs start warm.
 # The cache folder's name is a digest of the scripts that build the image:
 # a changed recipe builds anew, an unchanged one is reused. Needs root.
+#   image.sh            prints the folder, building the image if needed
+#   image.sh --cached   prints it only if the image is there (else status 1)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-key=$(cat "$guest_dir/image.sh" "$guest_dir/init.sh" "$guest_dir/common.sh" | sha256sum | cut -c1-16)
+key=$(cat "$guest_dir/image.sh" "$guest_dir/init.sh" | sha256sum | cut -c1-16)
 image=$guest_cache/$key
 if [ -e "$image/ready" ]; then
   touch "$image/ready"
   echo "$image"
   exit 0
 fi
+[ "${1:-}" != --cached ] || exit 1
 
 [ "$(id -u)" -eq 0 ] || guest_die "building the image needs root (debootstrap, chroot)"
 mkdir -p "$guest_cache"
@@ -66,12 +69,14 @@ step "debootstrap from $mirror"
 run debootstrap --variant=minbase bookworm "$root" "$mirror"
 
 printf '%s\n' "${archives[@]}" | awk '{ print "deb", $1, $2, "main" }' >"$root/etc/apt/sources.list"
-# No service starts inside the chroot; the initrd carries most drivers, so it
-# does not depend on the hardware of the machine that builds it.
+# No service starts inside the chroot. The initrd carries just the drivers
+# that reach the root file system on qemu's virtio disk: it does not depend on
+# the hardware of the machine that builds it, and it is made in seconds.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
-mkdir -p "$root/etc/initramfs-tools/conf.d"
-echo MODULES=most >"$root/etc/initramfs-tools/conf.d/lullwatch"
+mkdir -p "$root/etc/initramfs-tools/conf.d" "$root/usr/share/initramfs-tools/modules.d"
+echo MODULES=list >"$root/etc/initramfs-tools/conf.d/lullwatch"
+printf '%s\n' virtio_pci virtio_blk ext4 >"$root/usr/share/initramfs-tools/modules.d/lullwatch"
 for fs in proc sys dev; do
   mount --bind "/$fs" "$root/$fs"
 done
@@ -120,9 +125,9 @@ if [ "$(cat "$ctl/job.status" 2>/dev/null)" != 0 ]; then
 fi
 rm -rf "$ctl"
 
+step "image ready"
 mv "$work" "$image"
 touch "$image/ready"
 # Images of other recipes that no run has used for a week go.
 find "$guest_cache" -mindepth 2 -maxdepth 2 -name ready -mtime +7 -printf '%h\n' | xargs -r rm -rf
-step "image ready"
 echo "$image"

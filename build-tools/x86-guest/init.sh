@@ -6,9 +6,10 @@
 PATH=/usr/sbin:/usr/bin:/sbin:/bin
 HOME=/root
 export PATH HOME
-mount -t proc proc /proc
-mount -t sysfs sys /sys
-mount -t devtmpfs dev /dev
+# The initrd hands over /dev, /sys and /proc mounted, or not.
+mountpoint -q /proc || mount -t proc proc /proc
+mountpoint -q /sys || mount -t sysfs sys /sys
+mountpoint -q /dev || mount -t devtmpfs dev /dev
 mkdir -p /dev/pts /dev/shm
 mount -t devpts devpts /dev/pts
 mount -t tmpfs tmpfs /dev/shm
