@@ -10,9 +10,10 @@ guest_die() {
   exit 1
 }
 
-# guest_print_console CTL: the guest's last console lines, for a failure.
-guest_print_console() {
-  echo "x86 guest: its last console lines:" >&2
+# guest_report CTL MESSAGE: says what went wrong, then shows the guest's last
+# console lines.
+guest_report() {
+  echo "x86 guest: $2; its last console lines:" >&2
   tail -n 25 "$1/console.log" 2>/dev/null | sed 's/^/  | /' >&2
 }
 

@@ -35,12 +35,13 @@ done_=$ctl/done/$id
 while [ ! -e "$done_.status" ]; do
   if ! guest_alive "$ctl"; then
     cat "$done_.out" 2>/dev/null
-    guest_print_console "$ctl"
-    guest_die "the guest stopped while it ran: $*"
+    guest_report "$ctl" "the guest stopped while it ran: $*"
+    exit 1
   fi
   if [ $(($(date +%s) - started)) -ge "$timeout" ]; then
     cat "$done_.out" 2>/dev/null
-    guest_die "$* did not end within ${timeout}s"
+    guest_report "$ctl" "$* did not end within ${timeout}s"
+    exit 1
   fi
   sleep 0.2
 done

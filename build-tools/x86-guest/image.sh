@@ -113,15 +113,15 @@ for ((waited = 0; waited < timeout; waited++)); do
   sleep 1
 done
 if guest_alive "$ctl"; then
-  guest_print_console "$ctl"
-  guest_die "the first boot did not end within ${timeout}s"
+  guest_report "$ctl" "the first boot did not end within ${timeout}s"
+  exit 1
 fi
 wait "$guest_pid" || true
 guest_pid=
 if [ "$(cat "$ctl/job.status" 2>/dev/null)" != 0 ]; then
   cat "$ctl/job.log" >&2 2>/dev/null || true
-  guest_print_console "$ctl"
-  guest_die "the first boot did not create the Wine prefix"
+  guest_report "$ctl" "the first boot did not create the Wine prefix"
+  exit 1
 fi
 rm -rf "$ctl"
 

@@ -29,13 +29,13 @@ case "$action" in
     while [ ! -e "$ctl/ready" ]; do
       if ! guest_alive "$ctl"; then
         cat "$ctl/job.log" "$ctl/qemu.log" 2>/dev/null >&2
-        guest_print_console "$ctl"
-        guest_die "the guest stopped before it was ready"
+        guest_report "$ctl" "the guest stopped before it was ready"
+        exit 1
       fi
       if [ $(($(date +%s) - started)) -ge "$timeout" ]; then
+        guest_report "$ctl" "the guest was not ready within ${timeout}s"
         "$0" stop "$ctl" >/dev/null 2>&1
-        guest_print_console "$ctl"
-        guest_die "the guest was not ready within ${timeout}s"
+        exit 1
       fi
       sleep 0.5
     done
@@ -50,15 +50,15 @@ case "$action" in
     done
     if guest_alive "$ctl"; then
       kill "$(cat "$ctl/qemu.pid")"
-      guest_print_console "$ctl"
-      guest_die "the guest did not stop by itself; it was ended"
+      guest_report "$ctl" "the guest did not stop by itself; it was ended"
+      exit 1
     fi
     rm -f "$ctl/qemu.pid"
     status=$(cat "$ctl/job.status" 2>/dev/null)
     if [ "$status" != 0 ]; then
       cat "$ctl/job.log" 2>/dev/null >&2
-      guest_print_console "$ctl"
-      guest_die "the guest's job ended with status ${status:-unknown}"
+      guest_report "$ctl" "the guest's job ended with status ${status:-unknown}"
+      exit 1
     fi
     ;;
   *) guest_die "usage: serve.sh start|stop CTL [SHARE_DIR...]" ;;
