@@ -17,7 +17,7 @@ request=$(
   printf 'cd %s || exit 126\n' "$(quote "$PWD")"
   IFS=: read -ra names <<<"${LULLWATCH_GUEST_ENV:-}"
   for name in "${names[@]}"; do
-    [ -n "${!name+set}" ] && printf 'export %s=%s\n' "$name" "$(quote "${!name}")"
+    [ -n "$name" ] && [ -n "${!name+set}" ] && printf 'export %s=%s\n' "$name" "$(quote "${!name}")"
   done
   printf 'exec'
   shopt -s nocasematch

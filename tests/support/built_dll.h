@@ -43,14 +43,16 @@ struct StdcallArgumentBytes<R(JNICALL*)(Args...)> {
 template <typename F>
 F builtDllExport(const char* pathVariable, const char* name) {
   HMODULE dll = builtDll(pathVariable);
+  std::string tried = name;
   FARPROC p = nullptr;
 #ifndef _WIN64
-  const std::string decorated = "_" + std::string(name) + "@" + std::to_string(StdcallArgumentBytes<F>::value);
+  const std::string decorated = "_" + tried + "@" + std::to_string(StdcallArgumentBytes<F>::value);
   p = GetProcAddress(dll, decorated.c_str());
+  tried = decorated + " or " + tried;
 #endif
   if (!p) p = GetProcAddress(dll, name);
   if (!p) {
-    std::fprintf(stderr, "%s does not export %s\n", std::getenv(pathVariable), name);
+    std::fprintf(stderr, "%s does not export %s\n", std::getenv(pathVariable), tried.c_str());
     std::exit(1);
   }
   return reinterpret_cast<F>(reinterpret_cast<void*>(p));
