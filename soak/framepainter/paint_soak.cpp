@@ -216,7 +216,7 @@ void paintOnce(FakeEnv& f, jobject component, const Paint& p, Tally& t) {
 void paints(int count, std::uint32_t& random, Tally& t) {
   while (count > 0) {
     FakeEnv f;
-    f.afterCall = [](const std::string& call) { JawtTest_Record(call.c_str()); };
+    f.onCall = [](const std::string& call) { JawtTest_Record(call.c_str()); };
     const jobject component = f.object("com/lullwatch/windows/WindowsNativeCameraSurface");
     for (int i = 0; i < kPaintsPerEnv && count > 0; ++i, --count) paintOnce(f, component, plan(random), t);
   }
