@@ -1,6 +1,6 @@
 // A long run of framepainter's nativePaint under Wine: 10,000 paints after a
 // warm-up through the built framepainter.dll, the test jawt.dll (its surface a
-// memory DC on Wine's real GDI) and the tests' fake JNIEnv. The paints mix
+// memory DC on Wine's real GDI) and the testing library's fake JNIEnv. The paints mix
 // pixel-format codes (the camera's 1 and 2 and others), frame sizes (zero and
 // negative among them), arrays that fit, are longer, a byte short, empty or
 // null, destination rectangles of either sign, and the surroundings failing
