@@ -1,23 +1,11 @@
-# The presets this machine builds, in order, and how the scripts of
-# build-tools/ build one. Sourced by those scripts, never run.
+# The presets this machine builds, in order. Sourced by the scripts of build-tools/.
 # shellcheck shell=bash
 DELIVERABLE_PRESETS=(linux-x64 windows-x86 windows-x64)
 TEST_PRESETS=(linux-x64 windows-x86 windows-x64 linux-sanitize linux-fuzz)
 
-# build_dir PRESET: PRESET's build directory, as an absolute path, under
-# LULLWATCH_BUILD_DIR (default build/; a relative one is taken from the
-# repository's root, where every script starts).
-build_dir() {
-  local root=${LULLWATCH_BUILD_DIR:-build}
-  [ "${root#/}" != "$root" ] || root="$PWD/$root"
-  echo "$root/$1"
-}
-
-# configure_and_build PRESET [TARGET...]: configures PRESET in its build
-# directory and builds everything (or the TARGETs), quietly: the log's tail
-# shows only when something fails.
+# configure_and_build PRESET [TARGET...]: quiet unless something goes wrong.
 configure_and_build() {
-  local preset=$1 dir log targets=()
+  local preset=$1 log dir targets=()
   shift
   [ $# -eq 0 ] || targets=(--target "$@")
   dir=$(build_dir "$preset")
@@ -29,4 +17,12 @@ configure_and_build() {
     return 1
   fi
   echo "built $preset"
+}
+
+# build_dir PRESET: PRESET's build directory, absolute: $LULLWATCH_BUILD_DIR/PRESET,
+# the root taken from the repository's (default build/PRESET).
+build_dir() {
+  local root=${LULLWATCH_BUILD_DIR:-build}
+  [[ $root == /* ]] || root="$PWD/$root"
+  echo "$root/$1"
 }
