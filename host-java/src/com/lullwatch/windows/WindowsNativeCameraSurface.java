@@ -23,8 +23,14 @@ public class WindowsNativeCameraSurface extends Canvas {
     private static final long serialVersionUID = 1L;
 
     static {
-        boolean mac = System.getProperty("os.name", "").toLowerCase(Locale.ROOT).startsWith("mac");
-        System.loadLibrary(mac ? "framelayer" : "framepainter");
+        if (System.getProperty("os.name", "").toLowerCase(Locale.ROOT).startsWith("mac")) {
+            System.loadLibrary("framelayer");
+        } else {
+            // framepainter.dll imports jawt.dll, which lies in the runtime's
+            // bin folder: loaded first, it is found whatever the launcher.
+            System.loadLibrary("jawt");
+            System.loadLibrary("framepainter");
+        }
     }
 
     /**
