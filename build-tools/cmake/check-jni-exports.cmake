@@ -1,17 +1,18 @@
 # cmake -DHEADER=<javac -h header> -DDEF=<file.def> -DEXPORTS=<name,...>
-#       [-DPLAIN=ON] -P check-jni-exports.cmake
+#       -DINTERNAL=<name,...> [-DPLAIN=ON] -P check-jni-exports.cmake
 #
-# Fails when an export name of a .def (EXPORTS, as the .def reader gives them)
-# is not what the JVM looks up for a native that the header declares.
+# Fails when a line of a .def (its exported and internal names, as the .def
+# reader gives them) does not name a native of the header as the JVM and the
+# 32-bit linker know it.
 #
 # A 32-bit Windows JVM looks a native up under its standard-call name first:
 # _Name@N, where N is the bytes of its arguments, 4 for each parameter and 8
 # for a jlong or a jdouble, the JNIEnv* and the jobject or jclass included.
 # The header's prototypes are javac's rendering of the Java declarations, so N
 # is taken from them. A library exporting plain names (PLAIN) is looked up
-# under Name, which the JVM tries next. The internal name after "=" is the
-# C++ definition's own, which the header already holds to the Java types; a
-# wrong @N there fails the 32-bit link.
+# under Name, which the JVM tries next and which says nothing of the
+# arguments: there the internal name, Name@N (the 32-bit definition's own
+# symbol), is what holds the .def to the Java types.
 cmake_minimum_required(VERSION 3.25)
 file(READ "${HEADER}" text)
 string(REGEX MATCHALL "JNICALL [A-Za-z0-9_]+[ \t\r\n]*\\([^)]*\\)" prototypes "${text}")
@@ -29,10 +30,12 @@ foreach(prototype IN LISTS prototypes)
       math(EXPR bytes "${bytes} + 4")
     endif()
   endforeach()
+  list(APPEND natives "${name}")
+  set(symbol_${name} "${name}@${bytes}")
   if(PLAIN)
-    list(APPEND natives "${name}")
+    set(exported_${name} "${name}")
   else()
-    list(APPEND natives "_${name}@${bytes}")
+    set(exported_${name} "_${name}@${bytes}")
   endif()
 endforeach()
 if(NOT natives)
@@ -40,15 +43,28 @@ if(NOT natives)
 endif()
 
 string(REPLACE "," ";" exports "${EXPORTS}")
+string(REPLACE "," ";" internal_names "${INTERNAL}")
 set(wrong "")
-foreach(export IN LISTS exports)
-  if(NOT export IN_LIST natives)
-    list(APPEND wrong "${export}")
+foreach(export internal IN ZIP_LISTS exports internal_names)
+  set(native "")
+  foreach(name IN LISTS natives)
+    if(export STREQUAL exported_${name})
+      set(native "${name}")
+    endif()
+  endforeach()
+  if(NOT native)
+    list(APPEND wrong "${export}: no native is exported under this name")
+  elseif(NOT internal STREQUAL export AND NOT internal STREQUAL symbol_${native})
+    list(APPEND wrong "${export} = ${internal}: the Java declaration gives ${symbol_${native}}")
   endif()
 endforeach()
 if(wrong)
+  set(expected "")
+  foreach(name IN LISTS natives)
+    list(APPEND expected "${exported_${name}} = ${symbol_${name}}")
+  endforeach()
   list(JOIN wrong "\n  " wrong)
-  list(JOIN natives "\n  " natives)
-  message(FATAL_ERROR "${DEF} exports names that no Java declaration gives:\n  ${wrong}\n"
-    "The natives of ${HEADER} are looked up as:\n  ${natives}")
+  list(JOIN expected "\n  " expected)
+  message(FATAL_ERROR "${DEF} disagrees with the Java declarations:\n  ${wrong}\n"
+    "The natives of ${HEADER} are:\n  ${expected}")
 endif()

@@ -14,7 +14,8 @@
 # every export of the .def is a native of the class under the name the JVM
 # looks up. Without PLAIN_EXPORTS that is the 32-bit Windows standard-call
 # name, _Name@N, where N is derived from the Java declaration
-# (check-jni-exports.cmake); with it, the plain JNI name.
+# (check-jni-exports.cmake); with it, the plain JNI name. An internal name
+# (`Exported = Name@N`) must carry the same N.
 include_guard(GLOBAL)
 
 # The JDK that gives jni.h also compiles the declarations.
@@ -52,14 +53,15 @@ function(lullwatch_jni_contract target)
   target_link_libraries(${target} PRIVATE jni-header.${ARG_CLASS})
   get_target_property(header jni-header.${ARG_CLASS} LULLWATCH_JNI_HEADER)
   # The names are read here, so an edited .def configures again.
-  lullwatch_def_names("${def}" names)
+  lullwatch_def_names("${def}" names internal_names)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${def}")
   list(JOIN names "," names)
+  list(JOIN internal_names "," internal_names)
   set(script "${LULLWATCH_ROOT}/build-tools/cmake/check-jni-exports.cmake")
   set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}.exports-checked")
   add_custom_command(OUTPUT "${stamp}"
     COMMAND "${CMAKE_COMMAND}" "-DHEADER=${header}" "-DDEF=${def}" "-DEXPORTS=${names}"
-            "-DPLAIN=${ARG_PLAIN_EXPORTS}" -P "${script}"
+            "-DINTERNAL=${internal_names}" "-DPLAIN=${ARG_PLAIN_EXPORTS}" -P "${script}"
     COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
     DEPENDS "${header}" "${def}" "${script}" jni-header.${ARG_CLASS}-javac
     COMMENT "Checking the exports of ${target} against ${ARG_CLASS}"

@@ -60,18 +60,29 @@ include(${CMAKE_CURRENT_LIST_DIR}/jni-header.cmake)
 
 # Export names from a .def file written for 32-bit Windows: the first name
 # of each line under EXPORTS (`Exported = Internal@N` for our libraries).
+# A third argument receives the internal names, in the same order (the
+# exported name where a line has none).
 function(lullwatch_def_names def out_var)
   file(STRINGS "${def}" lines)
   set(names "")
+  set(internal_names "")
   set(in_exports FALSE)
   foreach(line IN LISTS lines)
     if(line MATCHES "^[ \t]*EXPORTS")
       set(in_exports TRUE)
-    elseif(in_exports AND line MATCHES "^[ \t]*([^ \t;=]+)")
+    elseif(in_exports AND line MATCHES "^[ \t]*([^ \t;=]+)([ \t]*=[ \t]*([^ \t;]+))?")
       list(APPEND names "${CMAKE_MATCH_1}")
+      if(CMAKE_MATCH_3)
+        list(APPEND internal_names "${CMAKE_MATCH_3}")
+      else()
+        list(APPEND internal_names "${CMAKE_MATCH_1}")
+      endif()
     endif()
   endforeach()
   set(${out_var} "${names}" PARENT_SCOPE)
+  if(ARGC GREATER 2)
+    set(${ARGV2} "${internal_names}" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # The same names as the other targets export them: without the standard-call
