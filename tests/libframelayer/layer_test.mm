@@ -87,6 +87,32 @@ TEST_F(FrameLayerTest, TheFirstPaintMakesTheLayerAndShowsTheFrameInTheDestinatio
   EXPECT_EQ(layerChanges(), (std::vector<std::string>{"init", "setLayer:", "setHidden:", "setContents:", "setFrame:"}));
 }
 
+// The first parameter only holds an argument slot: whatever it holds (null,
+// any object, bits that are no reference at all), a paint takes the same
+// steps and shows the same frame.
+TEST_F(FrameLayerTest, TheFirstParameterHasNoEffectWhateverItHolds) {
+  const jobject values[] = {fake.object("anything"), nullptr, fake.byteArray(6), component,
+                            reinterpret_cast<jobject>(uintptr_t(1)), reinterpret_cast<jobject>(~uintptr_t(0))};
+  const std::vector<jbyte> bytes = {10, 20, 30, 40, 50, 60};
+  std::vector<std::string> firstCalls;
+  for (jobject value : values) {
+    SCOPED_TRACE(testing::Message() << value);
+    resetJawt();
+    fake.calls.clear();
+    Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativePaint(fake.env(), component, value,
+                                                                         fake.byteArray(bytes), 2, 1, 1, 5, 6, 7, 8);
+    EXPECT_EQ(journal, kPaintSteps);
+    if (firstCalls.empty()) firstCalls = fake.calls;
+    EXPECT_EQ(fake.calls, firstCalls);
+    ASSERT_NE(layer(), nil);
+    EXPECT_FALSE([layer() isHidden]);
+    EXPECT_EQ([layer() frame], CGRectMake(5, 6, 7, 8));
+    ImageInfo image;
+    ASSERT_TRUE(macstandin::imageInfo([layer() contents], &image));
+    EXPECT_EQ(image.data, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  }
+}
+
 TEST_F(FrameLayerTest, HidingBeforeAnyPaintMakesNoLayer) {
   hide();
   EXPECT_EQ(layer(), nil);
