@@ -1,6 +1,7 @@
 // What a paint shows: the image made from the frame, and the layer's states.
 #include "framelayer_fixture.h"
 
+#include <climits>
 #include <cstdint>
 
 namespace {
@@ -96,16 +97,14 @@ TEST_F(FrameLayerTest, TheFirstPaintMakesTheLayerAndShowsTheFrameInTheDestinatio
   EXPECT_EQ(layerChanges(), (std::vector<std::string>{"init", "setLayer:", "setHidden:", "setContents:", "setFrame:"}));
 }
 
-// The first parameter only holds an argument slot: whatever it holds (null,
-// any object, bits that are no reference at all), a paint takes the same
-// steps and shows the same frame.
+// The first parameter only holds an argument slot: whatever it holds, a
+// paint takes the same steps and shows the same frame.
 TEST_F(FrameLayerTest, TheFirstParameterHasNoEffectWhateverItHolds) {
-  const jobject values[] = {fake.object("anything"), nullptr, fake.byteArray(6), component,
-                            reinterpret_cast<jobject>(uintptr_t(1)), reinterpret_cast<jobject>(~uintptr_t(0))};
+  const jint values[] = {0x5A5A5A5A, 0, 1, -1, INT_MIN, INT_MAX};
   const std::vector<jbyte> bytes = {10, 20, 30, 40, 50, 60};
   std::vector<std::string> firstCalls;
-  for (jobject value : values) {
-    SCOPED_TRACE(testing::Message() << value);
+  for (jint value : values) {
+    SCOPED_TRACE(value);
     resetJawt();
     fake.calls.clear();
     Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativePaint(fake.env(), component, value,
