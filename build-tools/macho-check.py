@@ -59,6 +59,12 @@ def exports_trie(text):
     return {m.group(1) for m in re.finditer(r"^0x[0-9A-Fa-f]+\s+(\S+)", text, re.M)}
 
 
+def compare(errors, what, found, want):
+    """One error for each name missing from `found` or not in `want`."""
+    errors += [f"missing {what}: {name}" for name in sorted(want - found)]
+    errors += [f"unexpected {what}: {name}" for name in sorted(found - want)]
+
+
 def version_tuple(text):
     return tuple(int(part) for part in text.split("."))
 
@@ -93,10 +99,7 @@ def main():
     for cmd, name in loads:
         if cmd != "LC_LOAD_DYLIB":
             errors.append(f"{name} is loaded by {cmd}, want LC_LOAD_DYLIB")
-    for name in sorted(set(a.load) - set(names)):
-        errors.append("does not load " + name)
-    for name in sorted(set(names) - set(a.load)):
-        errors.append("loads what it should not: " + name)
+    compare(errors, "load", set(names), set(a.load))
     if len(names) != len(set(names)):
         errors.append("loads a library twice")
 
@@ -109,12 +112,7 @@ def main():
     if len(minimums) != 1 or version_tuple(minimums[0]) != version_tuple(a.min_macos):
         errors.append(f"minimum macOS: {minimums}, want {a.min_macos}")
 
-    want = def_exports(a.def_file)
-    if exports != want:
-        if want - exports:
-            errors.append("missing exports: " + ", ".join(sorted(want - exports)))
-        if exports - want:
-            errors.append("unexpected exports: " + ", ".join(sorted(exports - want)))
+    compare(errors, "export", exports, def_exports(a.def_file))
 
     print(f"{a.dylib}: " + " ".join(header))
     print(f"  install name: {', '.join(map(str, ids))}; minimum macOS: {', '.join(map(str, minimums))}")
