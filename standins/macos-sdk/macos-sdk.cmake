@@ -52,11 +52,13 @@ function(lullwatch_macos_sdk layout dir)
 endfunction()
 
 # lullwatch_macos_jdk(<jdk> <dir>): a JDK home for the Mac build in <dir>: the
-# installed JDK <jdk>'s own jni.h and jawt.h, its jni_md.h (one Unix header
-# in every JDK, darwin's the same as linux's), the Mac's jawt_md.h and libjawt.
+# installed JDK <jdk>'s own javac (which writes the JNI headers), jni.h and
+# jawt.h, its jni_md.h (one Unix header in every JDK, darwin's the same as
+# linux's), the Mac's jawt_md.h and libjawt.
 function(lullwatch_macos_jdk jdk dir)
   file(REMOVE_RECURSE "${dir}")
-  file(MAKE_DIRECTORY "${dir}/include/darwin")
+  file(MAKE_DIRECTORY "${dir}/include/darwin" "${dir}/bin")
+  file(CREATE_LINK "${jdk}/bin/javac" "${dir}/bin/javac" SYMBOLIC)
   foreach(header IN ITEMS jni.h jawt.h)
     file(CREATE_LINK "${jdk}/include/${header}" "${dir}/include/${header}" SYMBOLIC)
   endforeach()
