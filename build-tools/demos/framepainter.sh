@@ -7,7 +7,8 @@
 # demo-out/framepainter-testcard-x86.png.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build_dir=${LULLWATCH_BUILD_DIR_WINDOWS_X64:-build/windows-x64}
+source build-tools/internal/presets.sh
+build_dir=$(build_dir windows-x64)
 demo=$build_dir/demos/framepainter/framepainter-demo.exe
 dll=$PWD/dist/windows-x64/framepainter.dll
 if [ ! -f "$demo" ] || [ ! -f "$dll" ]; then
@@ -16,10 +17,10 @@ if [ ! -f "$demo" ] || [ ! -f "$dll" ]; then
 fi
 mkdir -p demo-out
 echo "framepainter demo (under Wine; a new Wine prefix takes some seconds)"
-WINEPREFIX="$PWD/$build_dir/wine-prefix" FRAMEPAINTER_DLL="$dll" \
-  build-tools/wine-run.sh "$demo" "$PWD/demo-out/framepainter-testcard.png"
+WINEPREFIX="$build_dir/wine-prefix" FRAMEPAINTER_DLL="$dll" \
+  build-tools/internal/wine-run.sh "$demo" "$PWD/demo-out/framepainter-testcard.png"
 
-demo_x86=$PWD/${LULLWATCH_BUILD_DIR_WINDOWS_X86:-build/windows-x86}/demos/framepainter/framepainter-demo.exe
+demo_x86=$(build_dir windows-x86)/demos/framepainter/framepainter-demo.exe
 if [ -f "$demo_x86" ] && build-tools/x86-guest/image.sh --cached >/dev/null; then
   echo "framepainter demo, the 32-bit DLL under 32-bit Wine in the x86 guest (about a minute)"
   build-tools/x86-guest/run.sh FRAMEPAINTER_DLL="$PWD/dist/windows-x86/framepainter.dll" \

@@ -79,7 +79,7 @@ class Painter : public ::testing::Test {
   }
 
   void SetUp() override {
-    f.afterCall = [](const std::string& call) { JawtTest_Record(call.c_str()); };
+    f.onCall = [](const std::string& call) { JawtTest_Record(call.c_str()); };
   }
 
   JawtTestSetup setup(int width, int height) {
@@ -167,6 +167,30 @@ TEST_F(Painter, ReadsEachLayoutFirstRowOnTopFirstPixelOnTheLeft) {
     EXPECT_EQ(COLORONCOLOR, stretchMode());
     EXPECT_EQ(std::vector<jint>{JNI_ABORT}, f.releaseModes);
     EXPECT_EQ(bytes, f.bytes(array)) << "nothing written back";
+    expectAllGivenBack();
+  }
+}
+
+// The 2 x 2 example of docs/framepainter.md, byte for byte: red and green on
+// top, blue and (10, 20, 30) below. Filler and fourth bytes (kX) never show.
+TEST_F(Painter, PaintsThePagesTwoByTwoExample) {
+  const jbyte kFF = jbyte(255), kX = jbyte(0xA5);
+  const struct Case {
+    jint code;
+    std::vector<jbyte> bytes;
+  } cases[] = {
+      {1, {0, 0, kFF, 0, kFF, 0, kX, kX, kFF, 0, 0, 30, 20, 10, kX, kX}},
+      {2, {0, 0, kFF, kX, 0, kFF, 0, kX, kFF, 0, 0, kX, 30, 20, 10, kX}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("code " + std::to_string(c.code));
+    surface(4, 4);
+    paint(f.byteArray(c.bytes), 2, 2, c.code, 1, 1, 2, 2);
+    EXPECT_EQ(rgb(255, 0, 0), pixel(1, 1));
+    EXPECT_EQ(rgb(0, 255, 0), pixel(2, 1));
+    EXPECT_EQ(rgb(0, 0, 255), pixel(1, 2));
+    EXPECT_EQ(rgb(10, 20, 30), pixel(2, 2));
+    EXPECT_EQ("", paintedOutside(1, 1, 2, 2));
     expectAllGivenBack();
   }
 }
