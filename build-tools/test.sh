@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every target and runs every test: native programs, JUnit on the real
-# JVM, the Windows programs under Wine, the PE checks of the deliverables and
+# JVM, the Windows programs under Wine (the 32-bit ones in an emulated x86
+# guest, build-tools/x86-guest), the PE checks of the deliverables and
 # the native tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Build directories: $LULLWATCH_BUILD_DIR/<preset> (default build/<preset>).
 set -uo pipefail

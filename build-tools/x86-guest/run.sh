@@ -33,3 +33,7 @@ export LULLWATCH_GUEST_CTL
 trap '"$guest_dir/serve.sh" stop "$LULLWATCH_GUEST_CTL" >/dev/null 2>&1; rm -rf "$LULLWATCH_GUEST_CTL"' EXIT
 "$guest_dir/serve.sh" start "$LULLWATCH_GUEST_CTL" "${shares[@]}" >/dev/null || exit 1
 "$guest_dir/exec.sh" "$@"
+status=$?
+# A guest that does not power off is reported; the command's status stands.
+"$guest_dir/serve.sh" stop "$LULLWATCH_GUEST_CTL"
+exit $status
