@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # gsmbridge demo: a speech clip (or the WAV file given) encoded to GSM 06.10
-# frames through libgsmbridge.so and decoded back, into demo-out/.
+# frames through libgsmbridge.so and decoded back, into demo-out/ (or -o DIR).
+# Paths given are taken from where it is run; --help says more.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build_dir=${LULLWATCH_BUILD_DIR:-build/linux-x64}
+case $build_dir in /*) ;; *) build_dir=$root/$build_dir ;; esac
 jar=$build_dir/java/lullwatch-host.jar
-if [ ! -f "$jar" ] || [ ! -f dist/linux-x64/libgsmbridge.so ]; then
+if [ ! -f "$jar" ] || [ ! -f "$root/dist/linux-x64/libgsmbridge.so" ]; then
   echo "gsmbridge demo: build linux-x64 first (build-tools/build.sh)" >&2
   exit 1
 fi
 echo "gsmbridge demo"
-exec java -Djava.library.path=dist/linux-x64 -cp "$jar" com.lullwatch.demo.GsmDemo -o demo-out "$@"
+# The user's own -o comes later and wins.
+exec java -Djava.library.path="$root/dist/linux-x64" -cp "$jar" com.lullwatch.demo.GsmDemo \
+  -o "$root/demo-out" "$@"
