@@ -2,7 +2,8 @@
 # Soak runs (soak/): long runs of gsmbridge on the real JVM, and of
 # volumebridge and framepainter under Wine, each printing its figures and a
 # verdict. Exits non-zero when any verdict fails or the JVM prints a JNI
-# warning. About five minutes.
+# warning. About N minutes; each program prints a line of progress at least
+# every 30 seconds.
 #   build-tools/soak.sh
 # Build directories: LULLWATCH_BUILD_DIR (linux-x64, default build/linux-x64)
 # and LULLWATCH_BUILD_DIR_WINDOWS_X64 (default build/windows-x64); a missing
@@ -17,6 +18,7 @@ windows_dir=${LULLWATCH_BUILD_DIR_WINDOWS_X64:-build/windows-x64}
 build() {
   local preset=$1 dir=$2 log=$2.soak.log
   shift 2
+  echo "soak: building the $preset programs"
   mkdir -p "$(dirname "$log")"
   if ! { { [ -f "$dir/CMakeCache.txt" ] || cmake --preset "$preset" -B "$dir"; } &&
          cmake --build "$dir" -j"$(nproc)" --target "$@"; } >"$log" 2>&1; then
@@ -34,6 +36,7 @@ run() {
   local name=$1
   shift
   echo
+  echo "soak: $name"
   "$@" || failed+=("$name")
 }
 

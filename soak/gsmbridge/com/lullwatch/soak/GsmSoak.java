@@ -27,6 +27,7 @@ public final class GsmSoak {
     static final int PERIODS = 100_000;
     static final int READINGS = 5;  // resident memory every PERIODS / READINGS periods
     static final long MARGIN_KIB = 2048;
+    static final long PROGRESS_NANOS = 15_000_000_000L;  // a line at least this often while the run goes on
 
     static final int PERIOD_SAMPLES = FRAMES_PER_PERIOD * FRAME_SAMPLES;
     static final int PERIOD_BYTES = FRAMES_PER_PERIOD * FRAME_BYTES;
@@ -47,6 +48,9 @@ public final class GsmSoak {
     long differingPeriods;
     long wrongResults;
     long exceptionsRaised;
+    long start;
+    long lastProgress;
+    int periodsDone;
 
     public static void main(String[] args) throws IOException {
         if (!ManagementFactory.getRuntimeMXBean().getInputArguments().contains("-Xcheck:jni")) {
@@ -65,7 +69,9 @@ public final class GsmSoak {
         referenceFrames = frames.clone();
         referenceSamples = samples.clone();
 
-        long start = System.nanoTime();
+        start = System.nanoTime();
+        // The first line now: what printing it loads comes before the warm-up's reading.
+        printProgress(start);
         for (int p = 0; p < WARMUP_PERIODS; p++) period(p);
         long warmKib = residentKib();
         long[] readings = new long[READINGS];
@@ -138,6 +144,20 @@ public final class GsmSoak {
             expect(0, AudioCodec.encode(pcm, 0, frame, FRAME_SAMPLES));
             expect(0, AudioCodec.decode(frame, block, FRAME_BYTES));
         }
+        progress();
+    }
+
+    /** A line now and then, so that a person watching sees the run move. */
+    void progress() {
+        periodsDone++;
+        long now = System.nanoTime();
+        if (now - lastProgress >= PROGRESS_NANOS) printProgress(now);
+    }
+
+    void printProgress(long now) {
+        lastProgress = now;
+        System.out.printf("  gsmbridge soak: %,d of %,d open periods (warm-up included), %.0f s%n", periodsDone,
+                WARMUP_PERIODS + PERIODS, (now - start) / 1e9);
     }
 
     void expect(int expected, int actual) {
