@@ -27,7 +27,6 @@ public final class GsmSoak {
     static final int PERIODS = 100_000;
     static final int READINGS = 5;  // resident memory every PERIODS / READINGS periods
     static final long MARGIN_KIB = 2048;
-    static final long PROGRESS_NANOS = 15_000_000_000L;  // a line at least this often while the run goes on
 
     static final int PERIOD_SAMPLES = FRAMES_PER_PERIOD * FRAME_SAMPLES;
     static final int PERIOD_BYTES = FRAMES_PER_PERIOD * FRAME_BYTES;
@@ -49,8 +48,6 @@ public final class GsmSoak {
     long wrongResults;
     long exceptionsRaised;
     long start;
-    long lastProgress;
-    int periodsDone;
 
     public static void main(String[] args) throws IOException {
         if (!ManagementFactory.getRuntimeMXBean().getInputArguments().contains("-Xcheck:jni")) {
@@ -69,15 +66,18 @@ public final class GsmSoak {
         referenceFrames = frames.clone();
         referenceSamples = samples.clone();
 
+        // A line of progress at the start and after each reading, a few seconds apart, out of the coding loop.
+        // The first line loads what printing needs before the warm-up's reading.
         start = System.nanoTime();
-        // The first line now: what printing it loads comes before the warm-up's reading.
-        printProgress(start);
+        progress(0);
         for (int p = 0; p < WARMUP_PERIODS; p++) period(p);
         long warmKib = residentKib();
+        progress(WARMUP_PERIODS);
         long[] readings = new long[READINGS];
         for (int r = 0; r < READINGS; r++) {
             for (int p = 0; p < PERIODS / READINGS; p++) period(p);
             readings[r] = residentKib();
+            progress(WARMUP_PERIODS + PERIODS / READINGS * (r + 1));
         }
         double seconds = (System.nanoTime() - start) / 1e9;
 
@@ -144,20 +144,12 @@ public final class GsmSoak {
             expect(0, AudioCodec.encode(pcm, 0, frame, FRAME_SAMPLES));
             expect(0, AudioCodec.decode(frame, block, FRAME_BYTES));
         }
-        progress();
     }
 
-    /** A line now and then, so that a person watching sees the run move. */
-    void progress() {
-        periodsDone++;
-        long now = System.nanoTime();
-        if (now - lastProgress >= PROGRESS_NANOS) printProgress(now);
-    }
-
-    void printProgress(long now) {
-        lastProgress = now;
-        System.out.printf("  gsmbridge soak: %,d of %,d open periods (warm-up included), %.0f s%n", periodsDone,
-                WARMUP_PERIODS + PERIODS, (now - start) / 1e9);
+    /** Plain concatenation: printf's formatting, used during the run, grew the resident memory by 3 MB. */
+    void progress(int periodsDone) {
+        System.out.println("  gsmbridge soak: " + periodsDone + " of " + (WARMUP_PERIODS + PERIODS)
+                + " open periods (warm-up included), " + (System.nanoTime() - start) / 1_000_000_000 + " s");
     }
 
     void expect(int expected, int actual) {
