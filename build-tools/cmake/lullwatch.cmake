@@ -56,21 +56,33 @@ if(WIN32)
 else()
   list(APPEND LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_JDK_HOME}/include/linux")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/jni-header.cmake)
 
 # Export names from a .def file written for 32-bit Windows: the first name
 # of each line under EXPORTS (`Exported = Internal@N` for our libraries).
+# A third argument receives the internal names, in the same order (the
+# exported name where a line has none).
 function(lullwatch_def_names def out_var)
   file(STRINGS "${def}" lines)
   set(names "")
+  set(internal_names "")
   set(in_exports FALSE)
   foreach(line IN LISTS lines)
     if(line MATCHES "^[ \t]*EXPORTS")
       set(in_exports TRUE)
-    elseif(in_exports AND line MATCHES "^[ \t]*([^ \t;=]+)")
+    elseif(in_exports AND line MATCHES "^[ \t]*([^ \t;=]+)([ \t]*=[ \t]*([^ \t;]+))?")
       list(APPEND names "${CMAKE_MATCH_1}")
+      if(CMAKE_MATCH_3)
+        list(APPEND internal_names "${CMAKE_MATCH_3}")
+      else()
+        list(APPEND internal_names "${CMAKE_MATCH_1}")
+      endif()
     endif()
   endforeach()
   set(${out_var} "${names}" PARENT_SCOPE)
+  if(ARGC GREATER 2)
+    set(${ARGV2} "${internal_names}" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # The same names as the other targets export them: without the standard-call
@@ -81,17 +93,24 @@ function(lullwatch_bare_names def out_var)
   set(${out_var} "${names}" PARENT_SCOPE)
 endfunction()
 
-# jni_library(<name> DEF <file.def> SOURCES <src>... [ALLOW_IMPORTS <dll>...]
+# jni_library(<name> JAVA_CLASS <class> DEF <file.def> [PLAIN_EXPORTS]
+#             SOURCES <src>... [ALLOW_IMPORTS <dll>...]
 #             [REQUIRE_IMPORTS <dll>:<symbol>...] [EXACT_IMPORTS <dll>...])
-# Builds the shared library into dist/<target>/ and, for windows-x86, registers
+# Builds the shared library into dist/<target>/, its sources compiled against
+# the JNI header of the Java class and its .def checked against the class's
+# natives (jni-header.cmake), and, for windows-x86, registers
 # its PE check: machine i386, exactly the .def's exports, imports only from
 # system DLLs (and ALLOW_IMPORTS), REQUIRE_IMPORTS bound at load time, and
 # from each of EXACT_IMPORTS nothing but its REQUIRE_IMPORTS.
 function(jni_library name)
-  cmake_parse_arguments(ARG "" "DEF" "SOURCES;ALLOW_IMPORTS;REQUIRE_IMPORTS;EXACT_IMPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "PLAIN_EXPORTS" "DEF;JAVA_CLASS" "SOURCES;ALLOW_IMPORTS;REQUIRE_IMPORTS;EXACT_IMPORTS" ${ARGN})
   get_filename_component(def "${ARG_DEF}" ABSOLUTE)
   add_library(${name} SHARED ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${LULLWATCH_JNI_INCLUDE_DIRS})
+  if(ARG_PLAIN_EXPORTS)
+    set(plain PLAIN_EXPORTS)
+  endif()
+  lullwatch_jni_contract(${name} CLASS ${ARG_JAVA_CLASS} DEF "${def}" ${plain})
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY "${LULLWATCH_DIST_DIR}"
     RUNTIME_OUTPUT_DIRECTORY "${LULLWATCH_DIST_DIR}"
