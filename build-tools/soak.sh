@@ -2,8 +2,8 @@
 # Soak runs (soak/): long runs of gsmbridge on the real JVM, and of
 # volumebridge and framepainter under Wine, each printing its figures and a
 # verdict. Exits non-zero when any verdict fails or the JVM prints a JNI
-# warning. About N minutes; each program prints a line of progress at least
-# every 30 seconds.
+# warning. About seven minutes, nearly all of it volumebridge on Wine's Core
+# Audio; each program prints a line of progress every 15 seconds or sooner.
 #   build-tools/soak.sh
 # Build directories: LULLWATCH_BUILD_DIR (linux-x64, default build/linux-x64)
 # and LULLWATCH_BUILD_DIR_WINDOWS_X64 (default build/windows-x64); a missing
