@@ -11,7 +11,9 @@ if [ ! -f "$jar" ] || [ ! -f "$root/dist/linux-x64/libgsmbridge.so" ]; then
   echo "gsmbridge demo: build linux-x64 first (build-tools/build.sh)" >&2
   exit 1
 fi
+# The repository's demo-out/, named from here when it lies below. The user's
+# own -o comes later and wins.
+out=$(realpath -m --relative-to=. "$root/demo-out")
+case $out in ..*) out=$root/demo-out ;; esac
 echo "gsmbridge demo"
-# The user's own -o comes later and wins.
-exec java -Djava.library.path="$root/dist/linux-x64" -cp "$jar" com.lullwatch.demo.GsmDemo \
-  -o "$root/demo-out" "$@"
+exec java -Djava.library.path="$root/dist/linux-x64" -cp "$jar" com.lullwatch.demo.GsmDemo -o "$out" "$@"
