@@ -15,7 +15,7 @@ purpose() {
   case $1 in
     dist/windows-x86/*.dll) echo "ships  32-bit Windows JVM: beside the host's jar, on java.library.path" ;;
     dist/windows-x64/*.dll) echo "ships  64-bit Windows JVM: the same libraries; the Wine tests load these" ;;
-    *.dylib) echo "ships  macOS JVM: beside the host's jar, on java.library.path" ;;
+    *.dylib) echo "ships  64-bit macOS JVM: beside the host's jar, on java.library.path" ;;
     *)
       runpath=$(readelf -d "$1" 2>/dev/null | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
       case $runpath in
