@@ -7,17 +7,9 @@
 # use: Debian's signature on the Release file, the Sources index's hash in
 # it, the tarball's hash in that.
 #   fetch-spandsp.sh
-# The cache: LULLWATCH_CACHE_DIR, else /var/cache/lullwatch, or
-# ~/.cache/lullwatch where /var/cache is not writable.
+# The cache: build-tools/cache-dir.sh.
 set -euo pipefail
-if [ -n "${LULLWATCH_CACHE_DIR:-}" ]; then
-  cache=$LULLWATCH_CACHE_DIR
-elif mkdir -p /var/cache/lullwatch 2>/dev/null && [ -w /var/cache/lullwatch ]; then
-  cache=/var/cache/lullwatch
-else
-  cache=${XDG_CACHE_HOME:-$HOME/.cache}/lullwatch
-fi
-dir=$cache/spandsp
+dir=$("$(dirname "$0")/cache-dir.sh")/spandsp
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 apt_dir=$dir/apt
