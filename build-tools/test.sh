@@ -2,10 +2,11 @@
 # Builds every target and runs every test: native programs, JUnit on the real
 # JVM, the Windows programs under Wine, the PE checks of the deliverables and
 # the native tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Build directories: $LULLWATCH_BUILD_DIR/<preset> (default build/<preset>).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build-tools/bootstrap.sh || exit 1
-source build-tools/presets.sh
+source build-tools/internal/presets.sh
 
 passed=0 failed=0 status=0
 for preset in "${TEST_PRESETS[@]}"; do
@@ -14,8 +15,8 @@ for preset in "${TEST_PRESETS[@]}"; do
     failed=$((failed + 1))
     continue
   fi
-  log="build/$preset.ctest.log"
-  ctest --preset "$preset" -j"$(nproc)" 2>&1 | tee "$log"
+  log="$(build_dir "$preset").ctest.log"
+  ctest --preset "$preset" --test-dir "$(build_dir "$preset")" -j"$(nproc)" 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   read -r p f < <(sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' "$log" \
     | awk '{print $2 - $1, $1}')

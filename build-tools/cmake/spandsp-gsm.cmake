@@ -19,7 +19,7 @@ endif()
 
 set(spandsp_dir "${CMAKE_BINARY_DIR}/_deps/spandsp")
 execute_process(
-  COMMAND "${LULLWATCH_ROOT}/build-tools/fetch-spandsp.sh"
+  COMMAND "${LULLWATCH_ROOT}/build-tools/internal/fetch-spandsp.sh"
   OUTPUT_VARIABLE spandsp_tarball OUTPUT_STRIP_TRAILING_WHITESPACE
   ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE fetched)

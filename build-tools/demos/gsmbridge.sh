@@ -4,8 +4,7 @@
 # Paths given are taken from where it is run; --help says more.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build_dir=${LULLWATCH_BUILD_DIR:-build/linux-x64}
-case $build_dir in /*) ;; *) build_dir=$root/$build_dir ;; esac
+build_dir=$(cd "$root" && source build-tools/internal/presets.sh && build_dir linux-x64)
 jar=$build_dir/java/lullwatch-host.jar
 if [ ! -f "$jar" ] || [ ! -f "$root/dist/linux-x64/libgsmbridge.so" ]; then
   echo "gsmbridge demo: build linux-x64 first (build-tools/build.sh)" >&2

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # build-tools/demos/gsmbridge.sh run from a folder of the user's: the input
 # and -o are taken from there, not from the repository.
-#   demo_script_test.sh DEMO_SCRIPT   (LULLWATCH_BUILD_DIR: the linux-x64 tree)
+#   demo_script_test.sh DEMO_SCRIPT   (LULLWATCH_BUILD_DIR: the folder of the linux-x64 tree)
 set -euo pipefail
 demo=$1
 work=$(mktemp -d)

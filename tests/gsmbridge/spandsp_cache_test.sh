@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# spandsp's tarball in the machine's shared cache (build-tools/fetch-spandsp.sh),
+# spandsp's tarball in the machine's shared cache (build-tools/internal/fetch-spandsp.sh),
 # on a copy of that cache with the network taken away: reused as it is, also
 # by a clean configure of jni/gsmbridge; a reconfigure rebuilds none of
 # spandsp's units; an altered tarball is refused, and a cache without it gets
@@ -7,7 +7,7 @@
 #   spandsp_cache_test.sh ROOT TOOLCHAIN_FILE
 set -uo pipefail
 root=$1 toolchain=$2
-fetch=$root/build-tools/fetch-spandsp.sh
+fetch=$root/build-tools/internal/fetch-spandsp.sh
 unshare -n true 2>/dev/null || { echo "unshare -n is not available here: the network cannot be taken away"; exit 77; }
 cached=$("$fetch") || exit 1
 work=$(mktemp -d)
