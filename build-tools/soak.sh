@@ -2,8 +2,9 @@
 # Soak runs (soak/): long runs of gsmbridge on the real JVM, and of
 # volumebridge and framepainter under Wine, each printing its figures and a
 # verdict. Exits non-zero when any verdict fails or the JVM prints a JNI
-# warning. About seven minutes, nearly all of it volumebridge on Wine's Core
-# Audio; each program prints a line of progress every 15 seconds or sooner.
+# warning. About four minutes (seven on a busy machine), nearly all of it
+# volumebridge on Wine's Core Audio; each program prints a line of progress
+# every 15 seconds or sooner.
 #   build-tools/soak.sh
 # Build directories: $LULLWATCH_BUILD_DIR/<preset> (default build/<preset>);
 # only the soak programs and what they load are built.
