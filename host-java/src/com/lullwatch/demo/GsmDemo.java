@@ -22,7 +22,8 @@ public final class GsmDemo {
     public static final int FRAME_SAMPLES = 160;  // 20 ms
     public static final int FRAME_BYTES = 33;
     static final String NEED = Wav.describe(Wav.PCM, 1, RATE, 16) + " WAV";
-    static final String USAGE = "usage: GsmDemo [-o OUTDIR] [INPUT.wav]  (no input: a speech clip of its own)";
+    static final String USAGE =
+            "usage: GsmDemo [--version] [-o OUTDIR] [INPUT.wav]  (no input: a speech clip of its own)";
     private static final String TEXT = "Speech coding at thirteen kilobits per second. "
             + "The quick brown fox jumps over the lazy dog, and the codec keeps every word clear.";
     private static final int SYNTHETIC_SECONDS = 5;
@@ -39,6 +40,10 @@ public final class GsmDemo {
     private GsmDemo() {}
 
     public static void main(String[] args) {
+        System.out.println(versionLine());
+        if (args.length == 1 && args[0].equals("--version")) {
+            System.exit(0);
+        }
         System.exit(run(args, System.out, System.err));
     }
 
@@ -88,6 +93,12 @@ public final class GsmDemo {
             }
         }
         return 1;
+    }
+
+    /** The project's version, from the manifest of the jar the demo runs from. */
+    static String versionLine() {
+        String version = GsmDemo.class.getPackage().getImplementationVersion();
+        return "lullwatch natives " + (version != null ? version : "(version unknown: not run from its jar)");
     }
 
     /** The samples of an 8 kHz mono 16-bit PCM WAV file, or a one-line report of what is wrong. */
