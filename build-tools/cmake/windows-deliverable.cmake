@@ -24,10 +24,10 @@ list(GET windows_version_parts 0 LULLWATCH_WINDOWS_MAJOR)
 list(GET windows_version_parts 1 LULLWATCH_WINDOWS_MINOR)
 math(EXPR windows_winnt "(${LULLWATCH_WINDOWS_MAJOR} << 8) | ${LULLWATCH_WINDOWS_MINOR}" OUTPUT_FORMAT HEXADECIMAL)
 add_compile_definitions(_WIN32_WINNT=${windows_winnt} WINVER=${windows_winnt})
-# Debug information for every unit, and paths in it relative to the tree, so
-# the split debug files (and through their CRC the DLLs) do not depend on
-# where the tree was checked out.
-add_compile_options(-g "-ffile-prefix-map=${LULLWATCH_ROOT}=.")
+# Debug information for every unit, its paths under one fixed name for the
+# top of the tree, so the split debug files (and through their CRC the DLLs)
+# do not depend on where the tree was checked out.
+add_compile_options(-g "-ffile-prefix-map=${LULLWATCH_ROOT}=/lullwatch-natives")
 enable_language(RC)
 
 set(LULLWATCH_DEBUG_DIR "${LULLWATCH_ROOT}/dist/debug/${LULLWATCH_TARGET}")
