@@ -69,21 +69,33 @@ if(WIN32)
 else()
   list(APPEND LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_JDK_HOME}/include/linux")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/jni-header.cmake)
 
 # Export names from a .def file written for 32-bit Windows: the first name
 # of each line under EXPORTS (`Exported = Internal@N` for our libraries).
+# A third argument receives the internal names, in the same order (the
+# exported name where a line has none).
 function(lullwatch_def_names def out_var)
   file(STRINGS "${def}" lines)
   set(names "")
+  set(internal_names "")
   set(in_exports FALSE)
   foreach(line IN LISTS lines)
     if(line MATCHES "^[ \t]*EXPORTS")
       set(in_exports TRUE)
-    elseif(in_exports AND line MATCHES "^[ \t]*([^ \t;=]+)")
+    elseif(in_exports AND line MATCHES "^[ \t]*([^ \t;=]+)([ \t]*=[ \t]*([^ \t;]+))?")
       list(APPEND names "${CMAKE_MATCH_1}")
+      if(CMAKE_MATCH_3)
+        list(APPEND internal_names "${CMAKE_MATCH_3}")
+      else()
+        list(APPEND internal_names "${CMAKE_MATCH_1}")
+      endif()
     endif()
   endforeach()
   set(${out_var} "${names}" PARENT_SCOPE)
+  if(ARGC GREATER 2)
+    set(${ARGV2} "${internal_names}" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # The same names as the other targets export them: without the standard-call
@@ -94,18 +106,21 @@ function(lullwatch_bare_names def out_var)
   set(${out_var} "${names}" PARENT_SCOPE)
 endfunction()
 
-# jni_library(<name> DEF <file.def> SOURCES <src>... [DESCRIPTION <text>]
-#             [OUTPUT_DIRECTORY <dir>] [ALLOW_IMPORTS <dll>...]
-#             [REQUIRE_IMPORTS <dll>:<symbol>...] [EXACT_IMPORTS <dll>...])
+# jni_library(<name> JAVA_CLASS <class> DEF <file.def> [PLAIN_EXPORTS]
+#             SOURCES <src>... [DESCRIPTION <text>] [OUTPUT_DIRECTORY <dir>]
+#             [ALLOW_IMPORTS <dll>...] [REQUIRE_IMPORTS <dll>:<symbol>...]
+#             [EXACT_IMPORTS <dll>...])
 # Builds the shared library into dist/<target>/ (a build only for tests into
-# OUTPUT_DIRECTORY); on Windows built for shipping
-# (windows-deliverable.cmake; DESCRIPTION, the library's job, goes into its
-# VERSIONINFO) and with its PE check registered: the machine, exactly the
-# .def's exports, imports only from system DLLs (and ALLOW_IMPORTS),
-# REQUIRE_IMPORTS bound at load time, from each of EXACT_IMPORTS nothing but
-# its REQUIRE_IMPORTS, and what windows-deliverable.cmake promises.
+# OUTPUT_DIRECTORY), its sources compiled against the JNI header of the Java
+# class and its .def checked against the class's natives (jni-header.cmake).
+# On Windows it is built for shipping (windows-deliverable.cmake; DESCRIPTION,
+# the library's job, goes into its VERSIONINFO) and its PE check registered:
+# the machine, exactly the .def's exports, imports only from system DLLs (and
+# ALLOW_IMPORTS), REQUIRE_IMPORTS bound at load time, from each of
+# EXACT_IMPORTS nothing but its REQUIRE_IMPORTS, and what
+# windows-deliverable.cmake promises.
 function(jni_library name)
-  cmake_parse_arguments(ARG "" "DEF;DESCRIPTION;OUTPUT_DIRECTORY" "SOURCES;ALLOW_IMPORTS;REQUIRE_IMPORTS;EXACT_IMPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "PLAIN_EXPORTS" "DEF;JAVA_CLASS;DESCRIPTION;OUTPUT_DIRECTORY" "SOURCES;ALLOW_IMPORTS;REQUIRE_IMPORTS;EXACT_IMPORTS" ${ARGN})
   get_filename_component(def "${ARG_DEF}" ABSOLUTE)
   set(output_dir "${LULLWATCH_DIST_DIR}")
   if(ARG_OUTPUT_DIRECTORY)
@@ -113,6 +128,10 @@ function(jni_library name)
   endif()
   add_library(${name} SHARED ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${LULLWATCH_JNI_INCLUDE_DIRS})
+  if(ARG_PLAIN_EXPORTS)
+    set(plain PLAIN_EXPORTS)
+  endif()
+  lullwatch_jni_contract(${name} CLASS ${ARG_JAVA_CLASS} DEF "${def}" ${plain})
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY "${output_dir}"
     RUNTIME_OUTPUT_DIRECTORY "${output_dir}"

@@ -39,16 +39,13 @@
 #include <string>
 #include <vector>
 
+#include "com_lullwatch_windows_WindowsNativeCameraSurface.h"  // the natives as Java declares them
 #include "fake_jni.h"
 #include "fuzz_input.h"
 #include "jawt_standin.h"
 #include "macos_standins.h"
 
 extern "C" {
-JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativePaint(
-    JNIEnv*, jobject, jobject, jbyteArray, jint, jint, jint, jint, jint, jint, jint);
-JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativeHideCaLayer(JNIEnv*, jobject);
-
 // GNUstep and libobjc keep their start-up allocations for the whole process.
 const char* __lsan_default_suppressions() { return "leak:libobjc.so\nleak:libgnustep-base.so\n"; }
 }
@@ -170,7 +167,7 @@ class Run {
       Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativeHideCaLayer(fake_.env(), component_);
     } else {
       Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativePaint(
-          fake_.env(), component_, fake_.object("never read"), pixels, c.width, c.height, c.code, c.x, c.y,
+          fake_.env(), component_, -1 /* never read */, pixels, c.width, c.height, c.code, c.x, c.y,
           c.destWidth, c.destHeight);
     }
 

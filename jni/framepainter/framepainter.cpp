@@ -9,6 +9,8 @@
 #include <jawt_md.h>
 #include <jni.h>
 
+#include "com_lullwatch_windows_WindowsNativeCameraSurface.h"  // the Java declarations, from javac -h
+
 #include "camera_frame.h"
 
 namespace {

@@ -2,6 +2,10 @@
 // spandsp, one process-wide encoder and decoder under a count of opens.
 #include <jni.h>
 
+// The Java declarations, as javac renders them: a definition below that
+// differs from its declaration does not compile.
+#include "com_lullwatch_AudioCodec.h"
+
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>

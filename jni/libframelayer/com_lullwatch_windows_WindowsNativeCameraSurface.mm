@@ -12,6 +12,8 @@
 #include <jni.h>
 #include <jawt_md.h>
 
+#include "com_lullwatch_windows_WindowsNativeCameraSurface.h"  // the Java declarations, from javac -h
+
 #include <stdint.h>
 
 #include <utility>
@@ -230,7 +232,7 @@ extern "C" {
 
 // The first Java parameter only holds an argument slot and is never read.
 JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativePaint(
-    JNIEnv* env, jobject component, jobject, jbyteArray pixels, jint width, jint height, jint pixelFormat,
+    JNIEnv* env, jobject component, jint, jbyteArray pixels, jint width, jint height, jint pixelFormat,
     jint x, jint y, jint destWidth, jint destHeight) {
   nativeMethod(env, [&] {
     withSurfaceInfo(env, component, [&](JAWT_DrawingSurfaceInfo* info) {

@@ -2,6 +2,8 @@
 // manager reports the always-on, always-connected power model (AoAc).
 #include <jni.h>
 
+#include "com_lullwatch_windows_WindowsSlumbercall.h"  // the Java declaration, from javac -h
+
 #include <windows.h>
 #include <powrprof.h>
 
@@ -16,7 +18,7 @@ static_assert(sizeof(SYSTEM_POWER_CAPABILITIES) == 76, "AoAc is read by its offs
 
 extern "C" {
 
-JNIEXPORT jboolean JNICALL Java_com_lullwatch_windows_WindowsSlumbercall_nativeIsWindowsAoAcDevice(JNIEnv*, jobject) {
+JNIEXPORT jboolean JNICALL Java_com_lullwatch_windows_WindowsSlumbercall_nativeIsWindowsAoAcDevice(JNIEnv*, jclass) {
   // Cleared first: a power manager that does not write AoAc (Wine; Windows
   // versions from before it) must read as false, not as stack leftovers.
   SYSTEM_POWER_CAPABILITIES systemPowerCapabilities = {};

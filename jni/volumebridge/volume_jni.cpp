@@ -5,6 +5,8 @@
 // before it returns; nothing is kept between calls.
 #include <jni.h>
 
+#include "android_media_AudioManager.h"  // the Java declarations, from javac -h
+
 #include <windows.h>
 // The SDK's Core Audio GUIDs are defined in this unit.
 #include <initguid.h>

@@ -171,6 +171,30 @@ TEST_F(Painter, ReadsEachLayoutFirstRowOnTopFirstPixelOnTheLeft) {
   }
 }
 
+// The 2 x 2 example of docs/framepainter.md, byte for byte: red and green on
+// top, blue and (10, 20, 30) below. Filler and fourth bytes (kX) never show.
+TEST_F(Painter, PaintsThePagesTwoByTwoExample) {
+  const jbyte kFF = jbyte(255), kX = jbyte(0xA5);
+  const struct Case {
+    jint code;
+    std::vector<jbyte> bytes;
+  } cases[] = {
+      {1, {0, 0, kFF, 0, kFF, 0, kX, kX, kFF, 0, 0, 30, 20, 10, kX, kX}},
+      {2, {0, 0, kFF, kX, 0, kFF, 0, kX, kFF, 0, 0, kX, 30, 20, 10, kX}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("code " + std::to_string(c.code));
+    surface(4, 4);
+    paint(f.byteArray(c.bytes), 2, 2, c.code, 1, 1, 2, 2);
+    EXPECT_EQ(rgb(255, 0, 0), pixel(1, 1));
+    EXPECT_EQ(rgb(0, 255, 0), pixel(2, 1));
+    EXPECT_EQ(rgb(0, 0, 255), pixel(1, 2));
+    EXPECT_EQ(rgb(10, 20, 30), pixel(2, 2));
+    EXPECT_EQ("", paintedOutside(1, 1, 2, 2));
+    expectAllGivenBack();
+  }
+}
+
 // The whole frame is stretched into the rectangle: twice the size gives 2 x 2
 // blocks; a smaller rectangle drops rows and columns (COLORONCOLOR: every
 // painted pixel is one frame pixel, never a blend), in order.

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "com_lullwatch_AudioCodec.h"  // the natives as Java declares them
+
 struct GsmNatives {
-  jint(JNICALL* open)(JNIEnv*, jclass);
-  jint(JNICALL* encode)(JNIEnv*, jclass, jshortArray, jint, jbyteArray, jint);
-  jint(JNICALL* decode)(JNIEnv*, jclass, jbyteArray, jshortArray, jint);
-  void(JNICALL* close)(JNIEnv*, jclass);
+  decltype(&Java_com_lullwatch_AudioCodec_open) open;
+  decltype(&Java_com_lullwatch_AudioCodec_encode) encode;
+  decltype(&Java_com_lullwatch_AudioCodec_decode) decode;
+  decltype(&Java_com_lullwatch_AudioCodec_close) close;
 };
 
 const GsmNatives& gsmNatives();

@@ -13,15 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "com_lullwatch_windows_WindowsNativeCameraSurface.h"  // the natives as Java declares them
 #include "fake_jni.h"
 #include "jawt_standin.h"
 #include "macos_standins.h"
-
-extern "C" {
-JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativePaint(
-    JNIEnv*, jobject, jobject, jbyteArray, jint, jint, jint, jint, jint, jint, jint);
-JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativeHideCaLayer(JNIEnv*, jobject);
-}
 
 namespace macstandin {
 inline void PrintTo(const Rgba& c, std::ostream* os) {

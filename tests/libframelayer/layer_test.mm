@@ -31,6 +31,9 @@ std::vector<jbyte> counting(int n) {
 
 TEST_F(FrameLayerTest, FramesShowTheColoursOfTheirLayout) {
   const CGBitmapInfo kBgrx = 0x2006;
+  const jbyte kFF = jbyte(255), kX = jbyte(0xA5);  // kX: a fourth byte, never alpha
+  const std::vector<Seen> kExampleSeen = {
+      {0, 0, {255, 0, 0, 255}}, {1, 0, {0, 255, 0, 255}}, {0, 1, {0, 0, 255, 255}}, {1, 1, {10, 20, 30, 255}}};
   const FrameCase cases[] = {
       {"code 1 is red, green, blue", 1, 2, 1, {10, 20, 30, 40, 50, 60}, 24, 6, 0, 6,
        {{0, 0, {10, 20, 30, 255}}, {1, 0, {40, 50, 60, 255}}}},
@@ -44,6 +47,12 @@ TEST_F(FrameLayerTest, FramesShowTheColoursOfTheirLayout) {
        {{1, 0, {6, 5, 4, 255}}, {0, 1, {10, 9, 8, 255}}}},
       {"only the frame's leading bytes are copied", 1, 1, 1, {7, 8, 9, 100, 101}, 24, 3, 0, 3,
        {{0, 0, {7, 8, 9, 255}}}},
+      // The 2 x 2 example of docs/libframelayer.md, byte for byte: red and
+      // green on top, blue and (10, 20, 30) below.
+      {"the page's 2 x 2 example, code 1", 1, 2, 2, {kFF, 0, 0, 0, kFF, 0, 0, 0, kFF, 10, 20, 30}, 24, 6, 0, 12,
+       kExampleSeen},
+      {"the page's 2 x 2 example, code 2", 2, 2, 2,
+       {0, 0, kFF, kX, 0, kFF, 0, kX, kFF, 0, 0, kX, 30, 20, 10, kX}, 32, 8, kBgrx, 16, kExampleSeen},
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);

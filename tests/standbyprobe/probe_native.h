@@ -1,8 +1,9 @@
-// The probe's one native, as the JVM calls it.
+// The probe's one native, as the JVM calls it: declared by javac from the
+// Java class, so the tests call what the Java side declares.
 #pragma once
 
 #include <jni.h>
 
-using ProbeNative = jboolean(JNICALL*)(JNIEnv*, jobject);
+#include "com_lullwatch_windows_WindowsSlumbercall.h"
 
-extern "C" jboolean JNICALL Java_com_lullwatch_windows_WindowsSlumbercall_nativeIsWindowsAoAcDevice(JNIEnv*, jobject);
+using ProbeNative = decltype(&Java_com_lullwatch_windows_WindowsSlumbercall_nativeIsWindowsAoAcDevice);

@@ -16,12 +16,13 @@ TEST(RealPowrprof, AnswersFalseEveryTime) {
   const auto probe = builtDllExport<ProbeNative>(
       "STANDBYPROBE_DLL", "Java_com_lullwatch_windows_WindowsSlumbercall_nativeIsWindowsAoAcDevice");
   fakejni::FakeEnv jni;
-  jobject receiver = jni.object("WindowsSlumbercall");
+  // A static native: the class stands where a receiver would.
+  jclass slumbercall = static_cast<jclass>(jni.object("WindowsSlumbercall"));
 
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(probe(jni.env(), receiver), JNI_FALSE) << "call " << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(probe(jni.env(), slumbercall), JNI_FALSE) << "call " << i;
   for (unsigned char fill : {0xFF, 0x01, 0x80}) {
     dirtyStack(fill);
-    EXPECT_EQ(probe(jni.env(), receiver), JNI_FALSE) << "stack filled with " << int(fill);
+    EXPECT_EQ(probe(jni.env(), slumbercall), JNI_FALSE) << "stack filled with " << int(fill);
   }
   EXPECT_TRUE(jni.calls.empty());  // no Java object is touched
 }

@@ -31,12 +31,13 @@ const Case kCases[] = {
 
 TEST(StandinPowrprof, AnswersFromResultAndAoAcByte) {
   fakejni::FakeEnv jni;
-  jobject receiver = jni.object("WindowsSlumbercall");
+  // A static native: the class stands where a receiver would.
+  jclass slumbercall = static_cast<jclass>(jni.object("WindowsSlumbercall"));
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     powrprofStandin = PowrprofStandin{c.result, c.writes, c.aoAc, c.others};
     dirtyStack(0xFF);
-    const jboolean answer = Java_com_lullwatch_windows_WindowsSlumbercall_nativeIsWindowsAoAcDevice(jni.env(), receiver);
+    const jboolean answer = Java_com_lullwatch_windows_WindowsSlumbercall_nativeIsWindowsAoAcDevice(jni.env(), slumbercall);
     EXPECT_EQ(int(answer), int(c.expected));
     EXPECT_EQ(powrprofStandin.calls, 1);
     EXPECT_TRUE(powrprofStandin.arrivedCleared);

@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "android_media_AudioManager.h"  // the natives as Java declares them
+
 struct VolumeNatives {
-  jint(JNICALL* setMuteIAudioEndpointVolume)(JNIEnv*, jobject, jboolean);
-  jint(JNICALL* getMuteIAudioEndpointVolume)(JNIEnv*, jobject);
-  jint(JNICALL* setMasterVolumeLevelScalar)(JNIEnv*, jobject, jfloat);
-  jfloat(JNICALL* getMasterVolumeLevelScalar)(JNIEnv*, jobject);
-  jint(JNICALL* setMuteISimpleAudioVolume)(JNIEnv*, jobject, jboolean);
-  jint(JNICALL* getMuteISimpleAudioVolume)(JNIEnv*, jobject);
-  jint(JNICALL* setMasterVolumeISimpleAudioVolume)(JNIEnv*, jobject, jfloat);
-  jfloat(JNICALL* getMasterVolumeISimpleAudioVolume)(JNIEnv*, jobject);
+  decltype(&Java_android_media_AudioManager_setMuteIAudioEndpointVolume) setMuteIAudioEndpointVolume;
+  decltype(&Java_android_media_AudioManager_getMuteIAudioEndpointVolume) getMuteIAudioEndpointVolume;
+  decltype(&Java_android_media_AudioManager_setMasterVolumeLevelScalar) setMasterVolumeLevelScalar;
+  decltype(&Java_android_media_AudioManager_getMasterVolumeLevelScalar) getMasterVolumeLevelScalar;
+  decltype(&Java_android_media_AudioManager_setMuteISimpleAudioVolume) setMuteISimpleAudioVolume;
+  decltype(&Java_android_media_AudioManager_getMuteISimpleAudioVolume) getMuteISimpleAudioVolume;
+  decltype(&Java_android_media_AudioManager_setMasterVolumeISimpleAudioVolume) setMasterVolumeISimpleAudioVolume;
+  decltype(&Java_android_media_AudioManager_getMasterVolumeISimpleAudioVolume) getMasterVolumeISimpleAudioVolume;
 };
 
 const VolumeNatives& volumeNatives();
