@@ -6,26 +6,30 @@
 //   call    one byte, % 4: 0 open, 1 encode, 2 decode, 3 close
 //   encode  array (short[] samples), int first, u16 destination length, int count
 //   decode  array (byte[] data), u16 destination length, int count
-//   array   u16 length (% 4097), then a content byte, % 4:
+//   array   u16 length (% 4097; 0xFFFF is a null array), then a content byte, % 4:
 //           0 a speech-like signal (short[]) or noise (byte[]),
 //           1 taken raw from the script, 2 noise seeded by the byte,
 //           3 the destination of the last encode (decode only; noise otherwise)
+//   u16 destination length: likewise 0xFFFF for a null array
 //   int     a mode byte and four bytes v (little endian); the mode picks 0, a
 //           small value, a frame multiple, one near it, a length plus a little
 //           (the source's, or for a count the part after the first index),
 //           just under INT_MAX, just over INT_MIN, or v as it is
 //
 // After each call: no JNI call was made with an exception pending, the result
-// and the exception match what the arrays allow (the call ends at its first
-// region outside an array), nothing beyond the result was written and the
-// source is as it was. Each script closes what it opened, so the process-wide
-// codec starts every input closed.
+// and the exception match what the arrays allow (a null array that the call
+// would touch: NullPointerException and no region call at all; otherwise the
+// call ends at its first region outside an array), nothing beyond the result
+// was written and the source is as it was. A null array reaching a region
+// call ends the run in the fake JNIEnv, as it would crash the JVM. Each script
+// closes what it opened, so the process-wide codec starts every input closed.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fake_jni.h"
@@ -40,6 +44,9 @@ constexpr int kFrameBytes = 33;
 constexpr int kMaxLength = 4096;
 constexpr int kMaxCalls = 64;
 constexpr int kMaxOpens = 4;
+constexpr jsize kNullArray = -1;
+const char* const kOutOfBounds = "java/lang/ArrayIndexOutOfBoundsException";
+const char* const kNullPointer = "java/lang/NullPointerException";
 
 #define CHECK(cond)                                                                 \
   do {                                                                              \
@@ -66,7 +73,10 @@ class Script {
     if (n) std::memcpy(out, p_, n);
     p_ += n;
   }
-  jsize length() { return jsize(u16() % (kMaxLength + 1)); }
+  jsize length() {
+    const uint16_t v = u16();
+    return v == 0xFFFF ? kNullArray : jsize(v % (kMaxLength + 1));
+  }
 
   // The values a region check is most likely to get wrong.
   jint pickInt(jint length, jint unit) {
@@ -106,32 +116,38 @@ struct Session {
   int opens = 0;  // what codec_open should be
   jbyteArray lastFrames = nullptr;
 
-  // Runs one native call; afterwards the exception it left, which the Java
-  // caller would now see thrown, is cleared.
+  // Runs one native call and gives the class of the exception it left (""
+  // for none), which the Java caller would now see thrown; then clears it.
   template <typename Call>
-  bool call(Call&& c) {
+  std::string call(Call&& c) {
     f.calls.clear();
     c();
     if (!f.violations.empty()) {
       std::fprintf(stderr, "JNI %s called with an exception pending\n", f.violations.front().c_str());
       std::abort();
     }
-    const bool thrown = f.pending();
-    if (thrown) CHECK(f.pendingClass() == "java/lang/ArrayIndexOutOfBoundsException");
+    const std::string thrown = f.pendingClass();
     f.clear();
     return thrown;
+  }
+
+  bool regionCalls() const {
+    for (const std::string& name : f.calls) {
+      if (name.find("ArrayRegion") != std::string::npos) return true;
+    }
+    return false;
   }
 
   void open() {
     if (opens == kMaxOpens) return;
     jint result = -1;
-    CHECK(!call([&] { result = n.open(env, nullptr); }));
+    CHECK(call([&] { result = n.open(env, nullptr); }).empty());
     CHECK(result == 0);
     ++opens;
   }
 
   void close() {
-    CHECK(!call([&] { n.close(env, nullptr); }));
+    CHECK(call([&] { n.close(env, nullptr); }).empty());
     if (opens > 0) --opens;  // an unmatched close leaves the codec closed
   }
 
@@ -152,25 +168,32 @@ struct Session {
 
   void encode(Script& s) {
     const jsize sourceLength = s.length();
-    const std::vector<jshort> source = samples(s, sourceLength, s.byte());
-    const jint first = s.pickInt(sourceLength, kFrameSamples);
+    const bool nullSource = sourceLength == kNullArray;
+    const std::vector<jshort> source = samples(s, nullSource ? 0 : sourceLength, s.byte());
+    const jint first = s.pickInt(jint(source.size()), kFrameSamples);
     const jsize destinationLength = s.length();
+    const bool nullDestination = destinationLength == kNullArray;
     // Near the samples left after the first index (bounded, so the pick cannot overflow).
-    const jint left = jint(std::clamp<int64_t>(int64_t(sourceLength) - first, -kMaxLength, kMaxLength));
+    const jint left = jint(std::clamp<int64_t>(int64_t(source.size()) - first, -kMaxLength, kMaxLength));
     const jint count = s.pickInt(left, kFrameSamples);
 
-    jshortArray pcm = f.shortArray(source);
-    std::vector<jbyte> before(static_cast<size_t>(destinationLength));
+    jshortArray pcm = nullSource ? nullptr : f.shortArray(source);
+    std::vector<jbyte> before(nullDestination ? 0 : static_cast<size_t>(destinationLength));
     for (size_t i = 0; i < before.size(); ++i) before[i] = jbyte(0xA5 ^ i);
-    jbyteArray gsm = f.byteArray(before);
+    jbyteArray gsm = nullDestination ? nullptr : f.byteArray(before);
 
     jint result = -1;
-    const bool thrown = call([&] { result = n.encode(env, nullptr, pcm, first, gsm, count); });
-    const std::vector<jbyte> after = f.bytes(gsm);
-    CHECK(f.shorts(pcm) == source);
+    const std::string thrown = call([&] { result = n.encode(env, nullptr, pcm, first, gsm, count); });
+    const std::vector<jbyte> after = gsm ? f.bytes(gsm) : before;
+    if (pcm) CHECK(f.shorts(pcm) == source);
 
     if (opens == 0 || count <= 0) {
-      CHECK(result == 0 && !thrown && f.calls.empty() && after == before);
+      CHECK(result == 0 && thrown.empty() && f.calls.empty() && after == before);
+      return;
+    }
+    // Both arrays would be touched: a null one is refused before any region.
+    if (!pcm || !gsm) {
+      CHECK(result == 0 && thrown == kNullPointer && !regionCalls() && after == before);
       return;
     }
     // Frames go out while both their samples and their place in the
@@ -183,7 +206,7 @@ struct Session {
       if (!outside) ++frames;
     }
     CHECK(result == kFrameBytes * frames);
-    CHECK(thrown == outside);
+    CHECK(thrown == (outside ? kOutOfBounds : ""));
     for (jint i = 0; i < result; i += kFrameBytes) CHECK((after[size_t(i)] & 0xF0) == 0xD0);
     for (size_t i = size_t(result); i < after.size(); ++i) CHECK(after[i] == before[i]);
     lastFrames = gsm;
@@ -192,9 +215,11 @@ struct Session {
   void decode(Script& s) {
     const jsize sourceLength = s.length();
     const uint8_t content = s.byte();
-    jbyteArray gsm;
+    jbyteArray gsm = nullptr;
     std::vector<jbyte> source;
-    if (content % 4 == 3 && lastFrames) {
+    if (sourceLength == kNullArray) {
+      // a null array: no content
+    } else if (content % 4 == 3 && lastFrames) {
       gsm = lastFrames;
       source = f.bytes(gsm);
     } else {
@@ -203,19 +228,27 @@ struct Session {
       gsm = f.byteArray(source);
     }
     const jsize destinationLength = s.length();
+    const bool nullDestination = destinationLength == kNullArray;
     const jint count = s.pickInt(jint(source.size()), kFrameBytes);
 
-    std::vector<jshort> before(static_cast<size_t>(destinationLength));
+    std::vector<jshort> before(nullDestination ? 0 : static_cast<size_t>(destinationLength));
     for (size_t i = 0; i < before.size(); ++i) before[i] = jshort(0x5A5A ^ i);
-    jshortArray pcm = f.shortArray(before);
+    jshortArray pcm = nullDestination ? nullptr : f.shortArray(before);
 
     jint result = -1;
-    const bool thrown = call([&] { result = n.decode(env, nullptr, gsm, pcm, count); });
-    const std::vector<jshort> after = f.shorts(pcm);
-    CHECK(f.bytes(gsm) == source);
+    const std::string thrown = call([&] { result = n.decode(env, nullptr, gsm, pcm, count); });
+    const std::vector<jshort> after = pcm ? f.shorts(pcm) : before;
+    if (gsm) CHECK(f.bytes(gsm) == source);
 
     if (opens == 0 || count == 0) {
-      CHECK(result == 0 && !thrown && f.calls.empty() && after == before);
+      CHECK(result == 0 && thrown.empty() && f.calls.empty() && after == before);
+      return;
+    }
+    // A negative count touches the data (to have the count rejected), a
+    // whole frame touches both arrays; a null one is refused before any region.
+    const bool wholeFrame = count >= kFrameBytes;
+    if ((!gsm && (count < 0 || wholeFrame)) || (!pcm && wholeFrame)) {
+      CHECK(result == 0 && thrown == kNullPointer && !regionCalls() && after == before);
       return;
     }
     // Each whole frame of the count, while its bytes and its samples' place
@@ -227,7 +260,7 @@ struct Session {
       if (!outside) ++frames;
     }
     CHECK(result == kFrameSamples * frames);
-    CHECK(thrown == outside);
+    CHECK(thrown == (outside ? kOutOfBounds : ""));
     for (size_t i = size_t(result); i < after.size(); ++i) CHECK(after[i] == before[i]);
   }
 };

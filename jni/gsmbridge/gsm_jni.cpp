@@ -13,6 +13,10 @@
 #include <spandsp/telephony.h>
 #include <spandsp/gsm0610.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr int kFrameSamples = 160;  // 20 ms at 8 kHz
@@ -24,15 +28,31 @@ int codec_open = 0;
 gsm0610_state_t* gsm0610_enc_state = nullptr;
 gsm0610_state_t* gsm0610_dec_state = nullptr;
 
-// Without a codec state the process cannot go on; the VM ends with it.
+// Without a codec state the process cannot go on; the VM ends with it. The
+// line goes out as its bytes: on Windows through the standard error handle,
+// since the C runtime's stderr is in text mode and would send CR LF.
 [[noreturn]] void fail(const char* message, size_t length) {
+#ifdef _WIN32
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, DWORD(length), &written, nullptr);
+#else
   fwrite(message, 1, length, stderr);
+#endif
   exit(2);
 }
 
 template <size_t N>
 [[noreturn]] void fail(const char (&message)[N]) {
   fail(message, N - 1);
+}
+
+// A null array that the call is about to touch: NullPointerException for the
+// caller, as a Java method would throw. The VM does not survive a null array
+// in a region call, so none is made.
+bool throwIfNull(JNIEnv* env, jarray array, const char* name) {
+  if (array != nullptr) return false;
+  if (jclass npe = env->FindClass("java/lang/NullPointerException")) env->ThrowNew(npe, name);
+  return true;
 }
 
 }  // namespace
@@ -54,10 +74,12 @@ JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_open(JNIEnv*, jclass) {
 // One frame for each started block of 160 samples; the frames go one after
 // another from index 0 of the destination. The first failed array access
 // (its exception is then pending) ends the call: nothing after it is coded or
-// written, and the result counts the bytes already in the destination.
+// written, and the result counts the bytes already in the destination. A null
+// array ends it before anything is coded, unless no array is touched at all.
 JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_encode(JNIEnv* env, jclass, jshortArray samples,
                                                             jint first, jbyteArray frames, jint count) {
-  if (codec_open == 0) return 0;
+  if (codec_open == 0 || count <= 0) return 0;
+  if (throwIfNull(env, samples, "samples") || throwIfNull(env, frames, "frames")) return 0;
 
   int16_t frame[kFrameSamples];
   uint8_t code[kScratchSize];
@@ -79,6 +101,7 @@ JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_encode(JNIEnv* env, jclass,
 // Decodes each whole 33-byte frame of the first count bytes in turn, 160
 // samples each, to consecutive places of the destination. A trailing partial
 // frame is ignored, so nothing is decoded from bytes that were not copied in.
+// A null array that the call would touch ends it before anything is decoded.
 JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_decode(JNIEnv* env, jclass, jbyteArray data,
                                                             jshortArray samples, jint count) {
   if (codec_open == 0) return 0;
@@ -88,9 +111,12 @@ JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_decode(JNIEnv* env, jclass,
   if (count < 0) {
     // JNI rejects the negative length with ArrayIndexOutOfBoundsException,
     // which the caller sees; nothing is copied.
+    if (throwIfNull(env, data, "data")) return 0;
     env->GetByteArrayRegion(data, 0, count, reinterpret_cast<jbyte*>(code));
     return 0;
   }
+  if (count < kFrameBytes) return 0;  // no whole frame: no array is touched
+  if (throwIfNull(env, data, "data") || throwIfNull(env, samples, "samples")) return 0;
   jint decoded = 0;
   for (jint offset = 0; count - offset >= kFrameBytes; offset += kFrameBytes) {
     env->GetByteArrayRegion(data, offset, kFrameBytes, reinterpret_cast<jbyte*>(code));

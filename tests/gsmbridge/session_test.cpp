@@ -203,6 +203,69 @@ TEST_F(CodecSession, AnArrayAccessOutOfBoundsEndsTheCall) {
   }
 }
 
+// A null array that the call would touch throws NullPointerException in the
+// caller, and the call returns 0 without coding or writing anything: a later
+// frame codes as right after open. The null never reaches JNI (the fake ends
+// the program if it does, as the JVM would crash). A null that the call would
+// not touch changes nothing.
+TEST_F(CodecSession, ANullArrayThrowsOnlyWhereTheCallWouldTouchIt) {
+  const char* const kNull = "java/lang/NullPointerException";
+  const std::vector<jbyte> frame = freshEncode(speechSignal(160));
+  open();
+  jshortArray freshPcm = f.shortArray(160);
+  decode(f.byteArray(frame), freshPcm, 33);
+  close();
+  const std::vector<jshort> decoded = f.shorts(freshPcm);
+  struct Case {
+    const char* what;
+    bool open, encoding, nullSource, nullDestination;
+    jint count;
+    const char* thrown;
+  } cases[] = {
+      {"encode, null samples", true, true, true, false, 160, kNull},
+      {"encode, null frames", true, true, false, true, 160, kNull},
+      {"encode, both null", true, true, true, true, 320, kNull},
+      {"decode, null data", true, false, true, false, 33, kNull},
+      {"decode, null samples", true, false, false, true, 33, kNull},
+      {"decode, null data and a negative count", true, false, true, false, -1, kNull},
+      {"decode, null samples and a negative count", true, false, false, true, -1, kOutOfBounds},
+      {"encode while closed", false, true, true, true, 160, ""},
+      {"encode 0 samples", true, true, true, true, 0, ""},
+      {"encode a negative count", true, true, true, true, -160, ""},
+      {"decode while closed", false, false, true, true, 33, ""},
+      {"decode 0 bytes", true, false, true, true, 0, ""},
+      {"decode less than a frame", true, false, true, true, 32, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.open) open();
+    f.calls.clear();
+    jshortArray pcm = f.shortArray(160, 3);
+    jbyteArray gsm = f.byteArray(66, 9);
+    if (c.encoding) {
+      EXPECT_EQ(0, encode(c.nullSource ? nullptr : pcm, 0, c.nullDestination ? nullptr : gsm, c.count));
+    } else {
+      EXPECT_EQ(0, decode(c.nullSource ? nullptr : gsm, c.nullDestination ? nullptr : pcm, c.count));
+    }
+    EXPECT_EQ(c.thrown, f.pendingClass());
+    EXPECT_TRUE(f.violations.empty()) << f.violations.front();
+    if (*c.thrown == '\0') {
+      EXPECT_TRUE(f.calls.empty());
+    }
+    EXPECT_EQ(std::vector<jbyte>(66, 9), f.bytes(gsm));
+    EXPECT_EQ(std::vector<jshort>(160, 3), f.shorts(pcm));
+    f.clear();
+    if (!c.open) continue;
+
+    jbyteArray next = f.byteArray(33);
+    EXPECT_EQ(33, encode(f.shortArray(speechSignal(160)), 0, next, 160));
+    EXPECT_EQ(frame, f.bytes(next));
+    EXPECT_EQ(160, decode(f.byteArray(frame), pcm, 33));
+    EXPECT_EQ(decoded, f.shorts(pcm));
+    close();
+  }
+}
+
 // Recorded once; a build that codes differently fails here.
 TEST_F(CodecSession, CodesTheReferenceSignalAsRecorded) {
   const std::vector<jshort> speech = speechSignal(8000);

@@ -1,6 +1,7 @@
 // What a paint shows: the image made from the frame, and the layer's states.
 #include "framelayer_fixture.h"
 
+#include <climits>
 #include <cstdint>
 
 namespace {
@@ -94,6 +95,30 @@ TEST_F(FrameLayerTest, TheFirstPaintMakesTheLayerAndShowsTheFrameInTheDestinatio
   EXPECT_EQ([shown retainCount], 1u) << "the surface-layers object alone holds the layer";
   EXPECT_EQ(frameworks.mainThreadRuns, 1);
   EXPECT_EQ(layerChanges(), (std::vector<std::string>{"init", "setLayer:", "setHidden:", "setContents:", "setFrame:"}));
+}
+
+// The first parameter only holds an argument slot: whatever it holds, a
+// paint takes the same steps and shows the same frame.
+TEST_F(FrameLayerTest, TheFirstParameterHasNoEffectWhateverItHolds) {
+  const jint values[] = {0x5A5A5A5A, 0, 1, -1, INT_MIN, INT_MAX};
+  const std::vector<jbyte> bytes = {10, 20, 30, 40, 50, 60};
+  std::vector<std::string> firstCalls;
+  for (jint value : values) {
+    SCOPED_TRACE(value);
+    resetJawt();
+    fake.calls.clear();
+    Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativePaint(fake.env(), component, value,
+                                                                         fake.byteArray(bytes), 2, 1, 1, 5, 6, 7, 8);
+    EXPECT_EQ(journal, kPaintSteps);
+    if (firstCalls.empty()) firstCalls = fake.calls;
+    EXPECT_EQ(fake.calls, firstCalls);
+    ASSERT_NE(layer(), nil);
+    EXPECT_FALSE([layer() isHidden]);
+    EXPECT_EQ([layer() frame], CGRectMake(5, 6, 7, 8));
+    ImageInfo image;
+    ASSERT_TRUE(macstandin::imageInfo([layer() contents], &image));
+    EXPECT_EQ(image.data, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  }
 }
 
 TEST_F(FrameLayerTest, HidingBeforeAnyPaintMakesNoLayer) {

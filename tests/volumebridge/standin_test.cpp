@@ -136,6 +136,15 @@ TEST_F(StandIn, EachNativeMakesExactlyItsCallsWithTheirArguments) {
 }
 
 TEST_F(StandIn, SetsReadBackAndDeviceAndSessionStayApart) {
+  for (BOOL deviceMute : {FALSE, TRUE}) {
+    SCOPED_TRACE(deviceMute);
+    com.deviceMute = deviceMute;
+    com.sessionMute = FALSE;
+    EXPECT_EQ(1, n.setMuteISimpleAudioVolume(env, nullptr, JNI_TRUE));
+    EXPECT_EQ(1, n.getMuteISimpleAudioVolume(env, nullptr));
+    EXPECT_EQ(deviceMute, n.getMuteIAudioEndpointVolume(env, nullptr)) << "the device's mute as it was";
+  }
+
   com.deviceMute = FALSE;
   com.sessionMute = FALSE;
   EXPECT_EQ(1, n.setMuteIAudioEndpointVolume(env, nullptr, JNI_TRUE));

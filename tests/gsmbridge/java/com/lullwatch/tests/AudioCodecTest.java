@@ -156,4 +156,39 @@ class AudioCodecTest {
             AudioCodec.close();
         }
     }
+
+    @Test
+    void aNullArrayThatTheCallWouldTouchThrowsNullPointerException() {
+        byte[] fresh = new byte[33];
+        AudioCodec.open();
+        AudioCodec.encode(tone(160), 0, fresh, 160);
+        AudioCodec.close();
+
+        byte[] gsm = filled(33, 9);
+        short[] pcm = new short[160];
+        Arrays.fill(pcm, (short) 3);
+        short[] untouched = pcm.clone();
+        AudioCodec.open();
+        try {
+            assertThrows(NullPointerException.class, () -> AudioCodec.encode(null, 0, gsm, 160));
+            assertThrows(NullPointerException.class, () -> AudioCodec.encode(tone(160), 0, null, 160));
+            assertThrows(NullPointerException.class, () -> AudioCodec.decode(null, pcm, 33));
+            assertThrows(NullPointerException.class, () -> AudioCodec.decode(fresh, null, 33));
+            assertThrows(NullPointerException.class, () -> AudioCodec.decode(null, pcm, -1));
+            assertArrayEquals(filled(33, 9), gsm);
+            assertArrayEquals(untouched, pcm);
+            // Nulls that the call does not touch change nothing.
+            assertEquals(0, AudioCodec.encode(null, 0, null, 0));
+            assertEquals(0, AudioCodec.encode(null, 0, null, -160));
+            assertEquals(0, AudioCodec.decode(null, null, 0));
+            assertEquals(0, AudioCodec.decode(null, null, 32));
+            // Nothing was coded: the encoder is still where a fresh open leaves it.
+            assertEquals(33, AudioCodec.encode(tone(160), 0, gsm, 160));
+            assertArrayEquals(fresh, gsm);
+        } finally {
+            AudioCodec.close();
+        }
+        assertEquals(0, AudioCodec.encode(null, 0, null, 160));
+        assertEquals(0, AudioCodec.decode(null, null, 33));
+    }
 }
