@@ -16,6 +16,8 @@ packages=(
   libspandsp-dev
   # Windows behaviour
   wine64
+  # the macOS deliverable: lld's Mach-O linker, llvm-objdump and llvm-nm
+  lld-14 llvm-14
   # the macOS painter's Linux build
   libgnustep-base-dev gnustep-base-runtime libblocksruntime-dev
   # the demo's speech clip

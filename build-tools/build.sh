@@ -10,7 +10,7 @@ for preset in "${DELIVERABLE_PRESETS[@]}"; do
 done
 echo
 echo "deliverables:"
-find dist -type f \( -name '*.dll' -o -name '*.so' \) | sort | sed 's/^/  /'
+find dist -type f \( -name '*.dll' -o -name '*.so' -o -name '*.dylib' \) | sort | sed 's/^/  /'
 for demo in build-tools/demos/*.sh; do
   [ -e "$demo" ] || continue
   echo

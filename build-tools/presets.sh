@@ -1,7 +1,7 @@
 # The presets this machine builds, in order. Sourced by build.sh and test.sh.
 # shellcheck shell=bash
-DELIVERABLE_PRESETS=(linux-x64 windows-x86 windows-x64)
-TEST_PRESETS=(linux-x64 windows-x86 windows-x64 linux-sanitize linux-fuzz)
+DELIVERABLE_PRESETS=(linux-x64 windows-x86 windows-x64 macos-x64)
+TEST_PRESETS=(linux-x64 windows-x86 windows-x64 macos-x64 linux-sanitize linux-fuzz)
 
 # configure_and_build PRESET: quiet unless something goes wrong.
 configure_and_build() {

@@ -29,10 +29,11 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
 endif()
 
-# The sanitizer build is a test build: its libraries stay out of dist/.
+# The sanitizer build is a test build: its libraries stay out of dist/, as
+# do those of a toolchain file that names a place of its own.
 if(LULLWATCH_SANITIZE)
   set(LULLWATCH_DIST_DIR "${CMAKE_BINARY_DIR}/dist")
-else()
+elseif(NOT LULLWATCH_DIST_DIR)
   set(LULLWATCH_DIST_DIR "${LULLWATCH_ROOT}/dist/${LULLWATCH_TARGET}")
 endif()
 
