@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the archive an integrator ships from, out of what build-tools/build.sh
-# built into dist/, and checks it (build-tools/release-check.py):
+# built into dist/, and checks it (build-tools/internal/release-check.py):
 #
 #   dist/release/lullwatch-natives-<version>.zip
 #     lullwatch-natives-<version>/
@@ -12,9 +12,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source build-tools/internal/presets.sh
+
 version=$(head -n 1 VERSION)
 name=lullwatch-natives-$version
-stage=build/release/$name
+staging=$(build_dir release)
+stage=$staging/$name
 archive=dist/release/$name.zip
 
 for target in windows-x86 windows-x64; do
@@ -24,7 +27,7 @@ for target in windows-x86 windows-x64; do
   fi
 done
 
-rm -rf build/release dist/release
+rm -rf "$staging" dist/release
 mkdir -p "$stage" dist/release
 for target in windows-x86 windows-x64; do
   mkdir -p "$stage/$target" "$stage/debug/$target"
@@ -64,7 +67,7 @@ fills = {
     "GCC_RUNTIME_EXCEPTION": exception,
 }
 for name in ("README.txt", "THIRD-PARTY-NOTICES.txt"):
-    text = re.sub(r"@([A-Z_0-9]+)@", lambda m: fills[m.group(1)], read(f"build-tools/release/{name}.in"))
+    text = re.sub(r"@([A-Z_0-9]+)@", lambda m: fills[m.group(1)], read(f"build-tools/internal/release/{name}.in"))
     with open(f"{stage}/{name}", "w") as f:
         f.write(text + "\n")
 EOF
@@ -92,5 +95,5 @@ with zipfile.ZipFile(archive, "w") as z:
             z.writestr(info, f.read(), compresslevel=9)
 EOF
 
-python3 build-tools/release-check.py "$archive"
+python3 build-tools/internal/release-check.py "$archive"
 echo "release: $archive ($(stat -c %s "$archive") bytes)"

@@ -4,29 +4,16 @@
 # verdict. Exits non-zero when any verdict fails or the JVM prints a JNI
 # warning. About five minutes.
 #   build-tools/soak.sh
-# Build directories: LULLWATCH_BUILD_DIR (linux-x64, default build/linux-x64)
-# and LULLWATCH_BUILD_DIR_WINDOWS_X64 (default build/windows-x64); a missing
-# one is configured, and only the soak programs and what they load are built.
+# Build directories: $LULLWATCH_BUILD_DIR/<preset> (default build/<preset>);
+# only the soak programs and what they load are built.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build-tools/bootstrap.sh || exit 1
-linux_dir=${LULLWATCH_BUILD_DIR:-build/linux-x64}
-windows_dir=${LULLWATCH_BUILD_DIR_WINDOWS_X64:-build/windows-x64}
-
-# build PRESET DIR TARGET...: quiet, with the log's tail on failure.
-build() {
-  local preset=$1 dir=$2 log=$2.soak.log
-  shift 2
-  mkdir -p "$(dirname "$log")"
-  if ! { { [ -f "$dir/CMakeCache.txt" ] || cmake --preset "$preset" -B "$dir"; } &&
-         cmake --build "$dir" -j"$(nproc)" --target "$@"; } >"$log" 2>&1; then
-    tail -n 40 "$log" >&2
-    echo "soak: building $preset failed; the whole log is $log" >&2
-    exit 1
-  fi
-}
-build linux-x64 "$linux_dir" soak-gsmbridge-programs
-build windows-x64 "$windows_dir" soak-volumebridge-programs soak-framepainter-programs
+source build-tools/internal/presets.sh
+linux_dir=$(build_dir linux-x64)
+windows_dir=$(build_dir windows-x64)
+configure_and_build linux-x64 soak-gsmbridge-programs || exit 1
+configure_and_build windows-x64 soak-volumebridge-programs soak-framepainter-programs || exit 1
 
 failed=()
 # run NAME COMMAND...: the program's output as it comes; a non-zero exit fails NAME.
@@ -51,18 +38,18 @@ gsm_soak() {
 }
 run gsmbridge gsm_soak
 
-export WINEPREFIX="$PWD/$windows_dir/wine-prefix" WINE_RUN_STOP=0
-trap 'rm -f "$jvm_output"; build-tools/wine-run.sh --stop' EXIT
+export WINEPREFIX="$windows_dir/wine-prefix" WINE_RUN_STOP=0
+trap 'rm -f "$jvm_output"; build-tools/internal/wine-run.sh --stop' EXIT
 dist=$PWD/dist/windows-x64
 soak=$windows_dir/soak
 # Wine has a default playback device only when ALSA has a default PCM; an
 # unreachable PulseAudio server keeps it on ALSA.
 run volumebridge env VOLUMEBRIDGE_DLL="$dist/volumebridge.dll" \
   ALSA_CONFIG_PATH="$PWD/tests/volumebridge/alsa-device.conf" PULSE_SERVER=unix:/nonexistent \
-  build-tools/wine-run.sh "$soak/volumebridge/volumebridge-soak.exe"
-run volumebridge-standin build-tools/wine-run.sh "$soak/volumebridge/volumebridge-soak-standin.exe"
+  build-tools/internal/wine-run.sh "$soak/volumebridge/volumebridge-soak.exe"
+run volumebridge-standin build-tools/internal/wine-run.sh "$soak/volumebridge/volumebridge-soak-standin.exe"
 run framepainter env FRAMEPAINTER_DLL="$dist/framepainter.dll" \
-  build-tools/wine-run.sh "$soak/framepainter/framepainter-soak.exe"
+  build-tools/internal/wine-run.sh "$soak/framepainter/framepainter-soak.exe"
 
 echo
 if [ ${#failed[@]} -eq 0 ]; then

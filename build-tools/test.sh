@@ -3,10 +3,11 @@
 # JVM, the Windows programs under Wine, the PE checks of the deliverables and
 # the native tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the release archive (build-tools/release.sh) and its check.
+# Build directories: $LULLWATCH_BUILD_DIR/<preset> (default build/<preset>).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build-tools/bootstrap.sh || exit 1
-source build-tools/presets.sh
+source build-tools/internal/presets.sh
 
 passed=0 failed=0 status=0
 for preset in "${TEST_PRESETS[@]}"; do
@@ -15,8 +16,8 @@ for preset in "${TEST_PRESETS[@]}"; do
     failed=$((failed + 1))
     continue
   fi
-  log="build/$preset.ctest.log"
-  ctest --preset "$preset" -j"$(nproc)" 2>&1 | tee "$log"
+  log="$(build_dir "$preset").ctest.log"
+  ctest --preset "$preset" --test-dir "$(build_dir "$preset")" -j"$(nproc)" 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   read -r p f < <(sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' "$log" \
     | awk '{print $2 - $1, $1}')
@@ -26,16 +27,17 @@ done
 # The release archive of what was just built, made and checked twice: the
 # same bytes both times.
 echo
-if build-tools/release.sh >build/release.log 2>&1 \
+log="$(build_dir release).log"
+if build-tools/release.sh >"$log" 2>&1 \
   && first=$(sha256sum <dist/release/*.zip) \
-  && build-tools/release.sh >>build/release.log 2>&1 \
+  && build-tools/release.sh >>"$log" 2>&1 \
   && [ "$first" = "$(sha256sum <dist/release/*.zip)" ]; then
-  tail -n 7 build/release.log
+  tail -n 7 "$log"
   echo "release archive made twice, the same bytes"
   passed=$((passed + 1))
 else
-  tail -n 40 build/release.log
-  echo "release archive: failed or not reproducible; the whole log is build/release.log"
+  tail -n 40 "$log"
+  echo "release archive: failed or not reproducible; the whole log is $log"
   status=1 failed=$((failed + 1))
 fi
 

@@ -1,7 +1,8 @@
 # What every library project of this tree shares: the target it builds for,
-# where the deliverables land, warnings, sanitizers, JNI headers, and
-# jni_library(), which makes one JNI library that exports exactly the names of
-# its .def file.
+# where the deliverables land, warnings, sanitizers, JNI headers, and every
+# helper that makes a target (below "Target helpers"): jni_library() for a
+# deliverable, the registry of libraries, tests, fuzzing harnesses and the
+# stand-ins a program runs against.
 include_guard(GLOBAL)
 
 get_filename_component(LULLWATCH_ROOT "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
@@ -45,7 +46,7 @@ if(LULLWATCH_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 # The fuzzing build (clang): every unit carries libFuzzer's coverage; only
-# the harnesses link its driver (lullwatch_fuzzer in fuzz/).
+# the harnesses link its driver (lullwatch_fuzzer below).
 if(LULLWATCH_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
@@ -57,14 +58,15 @@ if(WIN32)
 endif()
 
 # JNI headers: the installed JDK's jni.h and jawt.h everywhere; its
-# machine-dependent part on Linux, our own for Windows.
+# machine-dependent part on Linux, our own for Windows; and the painters'
+# scoped holders (jni/shared).
 if(NOT LULLWATCH_JDK_HOME)
   find_program(LULLWATCH_JAVAC javac REQUIRED NO_CMAKE_FIND_ROOT_PATH)
   get_filename_component(javac_real "${LULLWATCH_JAVAC}" REALPATH)
   get_filename_component(LULLWATCH_JDK_HOME "${javac_real}/../.." ABSOLUTE)
   set(LULLWATCH_JDK_HOME "${LULLWATCH_JDK_HOME}" CACHE PATH "JDK whose jni.h and jawt.h are used")
 endif()
-set(LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_JDK_HOME}/include")
+set(LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_JDK_HOME}/include" "${LULLWATCH_ROOT}/jni/shared")
 if(WIN32)
   list(APPEND LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_ROOT}/standins/jni-win32")
 else()
@@ -72,10 +74,11 @@ else()
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/jni-header.cmake)
 
-# Export names from a .def file written for 32-bit Windows: the first name
-# of each line under EXPORTS (`Exported = Internal@N` for our libraries).
-# A third argument receives the internal names, in the same order (the
-# exported name where a line has none).
+# The one reader of our .def files (the PE check and the check against the
+# Java declarations get their lists from it): the first name of each line
+# under EXPORTS (`Exported = Internal@N` for our libraries), as a library
+# written for 32-bit Windows exports it. A third argument receives the
+# internal names, in the same order (the exported name where a line has none).
 function(lullwatch_def_names def out_var)
   file(STRINGS "${def}" lines)
   set(names "")
@@ -106,6 +109,9 @@ function(lullwatch_bare_names def out_var)
   list(TRANSFORM names REPLACE "^_?([A-Za-z0-9_]+)(@[0-9]+)?$" "\\1")
   set(${out_var} "${names}" PARENT_SCOPE)
 endfunction()
+
+# Target helpers (and, in jni-header.cmake, lullwatch_jni_header and
+# lullwatch_jni_contract, which jni_library uses).
 
 # jni_library(<name> JAVA_CLASS <class> DEF <file.def> [PLAIN_EXPORTS]
 #             SOURCES <src>... [DESCRIPTION <text>] [OUTPUT_DIRECTORY <dir>]
@@ -154,7 +160,6 @@ function(jni_library name)
       set(target_def "${CMAKE_CURRENT_BINARY_DIR}/${name}-${LULLWATCH_TARGET}.def")
       file(GENERATE OUTPUT "${target_def}" CONTENT "EXPORTS\n${body}\n")
       target_sources(${name} PRIVATE "${target_def}")
-      set(def "${target_def}")
     endif()
     lullwatch_windows_deliverable(${name} DESCRIPTION "${ARG_DESCRIPTION}")
   else()
@@ -174,13 +179,18 @@ function(jni_library name)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     if(LULLWATCH_TARGET STREQUAL "windows-x86")
       set(machine i386)
+      lullwatch_def_names("${def}" names)
     else()
-      # The 64-bit runtime's imports are as undecorated as our exports.
+      # The 64-bit names, ours and the runtime's, are undecorated.
       set(machine x86-64)
+      lullwatch_bare_names("${def}" names)
       list(TRANSFORM ARG_REQUIRE_IMPORTS REPLACE ":_?([A-Za-z0-9_]+)@[0-9]+$" ":\\1")
     endif()
+    list(JOIN names "\n" body)
+    set(exports "${CMAKE_CURRENT_BINARY_DIR}/${name}-exports.txt")
+    file(GENERATE OUTPUT "${exports}" CONTENT "${body}\n")
     get_target_property(debug_file ${name} LULLWATCH_DEBUG_FILE)
-    set(args --objdump ${LULLWATCH_OBJDUMP} --machine ${machine} --def "${def}"
+    set(args --objdump ${LULLWATCH_OBJDUMP} --machine ${machine} --exports "${exports}"
       --windows-version ${LULLWATCH_WINDOWS_VERSION} --version ${LULLWATCH_VERSION} --debug-file "${debug_file}")
     foreach(dll IN LISTS ARG_ALLOW_IMPORTS)
       list(APPEND args --allow "${dll}")
@@ -192,7 +202,120 @@ function(jni_library name)
       list(APPEND args --exact-imports "${dll}")
     endforeach()
     add_test(NAME ${name}.pe-structure
-      COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/pe-check.py" ${args} "$<TARGET_FILE:${name}>")
+      COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/pe-check.py" ${args} "$<TARGET_FILE:${name}>")
     set_tests_properties(${name}.pe-structure PROPERTIES LABELS "structure")
   endif()
+endfunction()
+
+# lullwatch_library(<name> <part>...): one line of the registry
+# (jni/libraries.cmake): the library jni/<name>/ and the other parts of the
+# tree that hold a folder <part>/<name>/ for it.
+function(lullwatch_library name)
+  set_property(GLOBAL APPEND PROPERTY LULLWATCH_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY LULLWATCH_PARTS_${name} jni ${ARGN})
+endfunction()
+
+# lullwatch_add_libraries(<part>): adds <part>/<name>/ for every library whose
+# registry line names <part>. A folder the registry names that is missing, or
+# a library folder of <part> that the registry does not name for it, stops
+# the configure: nothing is skipped without a word.
+function(lullwatch_add_libraries part)
+  get_property(libraries GLOBAL PROPERTY LULLWATCH_LIBRARIES)
+  set(expected "")
+  foreach(library IN LISTS libraries)
+    get_property(parts GLOBAL PROPERTY LULLWATCH_PARTS_${library})
+    if(NOT part IN_LIST parts)
+      continue()
+    endif()
+    if(NOT EXISTS "${LULLWATCH_ROOT}/${part}/${library}/CMakeLists.txt")
+      message(FATAL_ERROR "jni/libraries.cmake names ${part}/${library}/, which has no CMakeLists.txt")
+    endif()
+    list(APPEND expected ${library})
+    add_subdirectory("${LULLWATCH_ROOT}/${part}/${library}" "${CMAKE_BINARY_DIR}/${part}/${library}")
+  endforeach()
+  file(GLOB found RELATIVE "${LULLWATCH_ROOT}/${part}" "${LULLWATCH_ROOT}/${part}/*/CMakeLists.txt")
+  foreach(file IN LISTS found)
+    get_filename_component(folder "${file}" DIRECTORY)
+    if(NOT folder IN_LIST expected)
+      message(FATAL_ERROR "${part}/${folder}/ is not in jni/libraries.cmake: add ${part} to its library's line")
+    endif()
+  endforeach()
+endfunction()
+
+# lullwatch_test(<name> SOURCES <src>... [LIBRARIES <lib>...] [ARGS <arg>...]
+#                [ENVIRONMENT <VAR=value>...])
+# A GoogleTest program with the testing library. On windows-x64 it runs under
+# Wine (the toolchain's emulator) in the build tree's prefix; on Linux it is a
+# native test.
+function(lullwatch_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ARGS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE lullwatch_testing GTest::gtest_main ${ARG_LIBRARIES})
+  add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
+  if(LULLWATCH_TARGET STREQUAL "windows-x64")
+    set_tests_properties(${name} PROPERTIES LABELS wine FIXTURES_REQUIRED wine
+      ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX};WINE_RUN_STOP=0;${ARG_ENVIRONMENT}")
+  else()
+    set_tests_properties(${name} PROPERTIES LABELS native ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+endfunction()
+
+# lullwatch_junit_test(<name> CLASSES <class>... [JVM_ARGS <arg>...])
+# JUnit 5 on the real JVM (linux-x64), with -Xcheck:jni and the built
+# libraries on java.library.path; the JUnit jars come from tests/.
+function(lullwatch_junit_test name)
+  cmake_parse_arguments(ARG "" "" "CLASSES;JVM_ARGS" ${ARGN})
+  set(select "")
+  foreach(class IN LISTS ARG_CLASSES)
+    list(APPEND select --select-class "${class}")
+  endforeach()
+  add_test(NAME ${name}
+    COMMAND "${Java_JAVA_EXECUTABLE}" -Xcheck:jni "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
+            -jar "${JUNIT_CONSOLE}" --disable-banner --disable-ansi-colors --fail-if-no-tests --details=tree
+            --class-path "${LULLWATCH_HOST_JAR}:${LULLWATCH_TESTS_JAR}" ${select})
+  # -Xcheck:jni reports misuse as warnings and carries on: any such line fails the test.
+  set_tests_properties(${name} PROPERTIES LABELS jvm
+    FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|WARNING: JNI")
+endfunction()
+
+# lullwatch_fuzzer(<name> SOURCES <src>... [LIBRARIES <lib>...])
+# A libFuzzer harness with the testing library, run by CTest for
+# LULLWATCH_FUZZ_SECONDS. The seed corpus is fuzz/<library>/corpus/<name>/
+# beside the harness; new inputs go to a working corpus in the build tree,
+# findings to <build>/fuzz/<library>/findings/.
+function(lullwatch_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE lullwatch_testing ${ARG_LIBRARIES})
+  target_include_directories(${name} PRIVATE "${LULLWATCH_ROOT}/fuzz/support")
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(seeds "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
+  set(work "${CMAKE_CURRENT_BINARY_DIR}/corpus/${name}")
+  set(findings "${CMAKE_CURRENT_BINARY_DIR}/findings/")
+  file(MAKE_DIRECTORY "${work}" "${findings}")
+  add_test(NAME fuzz.${name}
+    COMMAND ${name} -max_total_time=${LULLWATCH_FUZZ_SECONDS} -print_final_stats=1
+            -artifact_prefix=${findings} "${work}" "${seeds}")
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+endfunction()
+
+# use_test_jawt(<target>): <target> links the test jawt.dll
+# (standins/jawt-win32/), which is copied beside it, so that the loader finds
+# it there both for the program and for the framepainter.dll the program loads.
+function(use_test_jawt target)
+  target_link_libraries(${target} PRIVATE jawt_test)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:jawt_test>" "$<TARGET_FILE_DIR:${target}>")
+endfunction()
+
+# use_macos_standins(<target>): builds <target>'s Objective-C++ against the
+# stand-ins of standins/macos/. Their headers go first, so that <jawt_md.h> is
+# the Mac's rather than the JDK's Linux one. g++ links, as for every other
+# program and library here: under the sanitizers that brings in the one
+# runtime the whole process uses, GCC's, which clang's instrumentation calls
+# as well.
+function(use_macos_standins target)
+  target_include_directories(${target} BEFORE PRIVATE "${LULLWATCH_ROOT}/standins/macos/include")
+  target_link_libraries(${target} PRIVATE macos_frameworks)
+  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX OBJCXX_STANDARD 17 OBJCXX_STANDARD_REQUIRED ON)
 endfunction()

@@ -18,7 +18,7 @@ endif()
 
 set(spandsp_dir "${CMAKE_BINARY_DIR}/_deps/spandsp")
 execute_process(
-  COMMAND "${LULLWATCH_ROOT}/build-tools/fetch-spandsp.sh" "${spandsp_dir}/download"
+  COMMAND "${LULLWATCH_ROOT}/build-tools/internal/fetch-spandsp.sh" "${spandsp_dir}/download"
   OUTPUT_VARIABLE spandsp_tarball OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE fetched)
 if(NOT fetched EQUAL 0)

@@ -28,6 +28,10 @@ add_compile_definitions(_WIN32_WINNT=${windows_winnt} WINVER=${windows_winnt})
 # top of the tree, so the split debug files (and through their CRC the DLLs)
 # do not depend on where the tree was checked out.
 add_compile_options(-g "-ffile-prefix-map=${LULLWATCH_ROOT}=/lullwatch-natives")
+string(FIND "${CMAKE_BINARY_DIR}/" "${LULLWATCH_ROOT}/" binary_dir_at)
+if(NOT binary_dir_at EQUAL 0)  # a build directory outside the tree
+  add_compile_options("-ffile-prefix-map=${CMAKE_BINARY_DIR}=/lullwatch-natives/build/${LULLWATCH_TARGET}")
+endif()
 enable_language(RC)
 
 set(LULLWATCH_DEBUG_DIR "${LULLWATCH_ROOT}/dist/debug/${LULLWATCH_TARGET}")

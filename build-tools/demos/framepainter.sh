@@ -4,7 +4,8 @@
 # codes; what GDI painted goes to demo-out/framepainter-testcard.png.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build_dir=${LULLWATCH_BUILD_DIR_WINDOWS_X64:-build/windows-x64}
+source build-tools/internal/presets.sh
+build_dir=$(build_dir windows-x64)
 demo=$build_dir/demos/framepainter/framepainter-demo.exe
 dll=$PWD/dist/windows-x64/framepainter.dll
 if [ ! -f "$demo" ] || [ ! -f "$dll" ]; then
@@ -13,5 +14,5 @@ if [ ! -f "$demo" ] || [ ! -f "$dll" ]; then
 fi
 mkdir -p demo-out
 echo "framepainter demo (under Wine; a new Wine prefix takes some seconds)"
-WINEPREFIX="$PWD/$build_dir/wine-prefix" FRAMEPAINTER_DLL="$dll" \
-  exec build-tools/wine-run.sh "$demo" "$PWD/demo-out/framepainter-testcard.png"
+WINEPREFIX="$build_dir/wine-prefix" FRAMEPAINTER_DLL="$dll" \
+  exec build-tools/internal/wine-run.sh "$demo" "$PWD/demo-out/framepainter-testcard.png"

@@ -3,7 +3,8 @@
 # frames through libgsmbridge.so and decoded back, into demo-out/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build_dir=${LULLWATCH_BUILD_DIR:-build/linux-x64}
+source build-tools/internal/presets.sh
+build_dir=$(build_dir linux-x64)
 jar=$build_dir/java/lullwatch-host.jar
 if [ ! -f "$jar" ] || [ ! -f dist/linux-x64/libgsmbridge.so ]; then
   echo "gsmbridge demo: build linux-x64 first (build-tools/build.sh)" >&2

@@ -147,7 +147,7 @@ class Run {
     jawt_ = jawtstandin::reset();
     CHECK(jawt_ != nullptr);
     jawt_->afterStep = [this](const std::string& step) { note(step); };
-    fake_.afterCall = [this](const std::string& call) {
+    fake_.onCall = [this](const std::string& call) {
       if (call.find("Array") != std::string::npos) note(call);
     };
   }

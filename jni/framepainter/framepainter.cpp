@@ -12,21 +12,40 @@
 #include "com_lullwatch_windows_WindowsNativeCameraSurface.h"  // the Java declarations, from javac -h
 
 #include "camera_frame.h"
-
-namespace {
+#include "jni_holders.h"
 
 using framepainter::cameraFrame;
 using framepainter::fitsInArray;
 
-// The painting itself, between the surface's Lock and Unlock.
-void paintFrame(JNIEnv* env, HDC hdc, jbyteArray pixels, jint frameWidth, jint frameHeight, jint pixelFormat,
-                jint x, jint y, jint width, jint height) {
+extern "C" {
+
+// What is obtained is given back in reverse order on every path, and only
+// what was obtained, by the holders going out of scope: no surface, nothing
+// to free; a failed lock, no unlock; no information, nothing to free but the
+// lock and the surface; the array's elements first of all.
+JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_nativePaint(
+    JNIEnv* env, jobject component, jint /* never read */, jbyteArray pixels, jint frameWidth, jint frameHeight,
+    jint pixelFormat, jint x, jint y, jint width, jint height) {
+  JAWT awt = {};
+  awt.version = JAWT_VERSION_1_3;
+  if (JAWT_GetAWT(env, &awt) == JNI_FALSE) return;
+
+  lullwatch::DrawingSurface surface(awt);
+  surface.drawingSurface = awt.GetDrawingSurface(env, component);
+  if (surface.drawingSurface == nullptr) return;
+  surface.locked = (surface.drawingSurface->Lock(surface.drawingSurface) & JAWT_LOCK_ERROR) == 0;
+  if (!surface.locked) return;
+  surface.drawingSurfaceInfo = surface.drawingSurface->GetDrawingSurfaceInfo(surface.drawingSurface);
+  if (surface.drawingSurfaceInfo == nullptr) return;
+  auto* win32DrawingSurfaceInfo =
+      static_cast<JAWT_Win32DrawingSurfaceInfo*>(surface.drawingSurfaceInfo->platformInfo);
+  if (pixels == nullptr || win32DrawingSurfaceInfo == nullptr) return;
+
   if (!cameraFrame(frameWidth, frameHeight, pixelFormat)) return;
   if (!fitsInArray(frameWidth, frameHeight, pixelFormat, env->GetArrayLength(pixels))) return;
-
-  jbyte* elements = env->GetByteArrayElements(pixels, nullptr);
+  lullwatch::ReadOnlyElements elements(env, pixels);
   // OutOfMemoryError is pending; it reaches the caller when the method returns.
-  if (elements == nullptr) return;
+  if (elements.bytes() == nullptr) return;
 
   BITMAPINFO bitmapInfo = {};
   bitmapInfo.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -36,51 +55,13 @@ void paintFrame(JNIEnv* env, HDC hdc, jbyteArray pixels, jint frameWidth, jint f
   bitmapInfo.bmiHeader.biBitCount = WORD(16 + 8 * pixelFormat);
   bitmapInfo.bmiHeader.biCompression = BI_RGB;
 
+  const HDC hdc = win32DrawingSurfaceInfo->hdc;
   SetStretchBltMode(hdc, COLORONCOLOR);
   // The source starts at y = frame height with an extent of minus the frame
   // height: its sign differs from a positive destination height's, so GDI
   // mirrors the bottom-up bitmap and the array's first row lands on top.
-  StretchDIBits(hdc, x, y, width, height, 0, frameHeight, frameWidth, -frameHeight, elements, &bitmapInfo,
+  StretchDIBits(hdc, x, y, width, height, 0, frameHeight, frameWidth, -frameHeight, elements.bytes(), &bitmapInfo,
                 DIB_RGB_COLORS, SRCCOPY);
-
-  env->ReleaseByteArrayElements(pixels, elements, JNI_ABORT);
-}
-
-}  // namespace
-
-extern "C" {
-
-// What is obtained is given back in reverse order on every path, and only
-// what was obtained: no surface, nothing to free; a failed lock, no unlock; no
-// information, nothing to free but the lock and the surface.
-JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_nativePaint(
-    JNIEnv* env, jobject component, jint /* never read */, jbyteArray pixels, jint frameWidth, jint frameHeight,
-    jint pixelFormat, jint x, jint y, jint width, jint height) {
-  JAWT awt = {};
-  awt.version = JAWT_VERSION_1_3;
-  if (JAWT_GetAWT(env, &awt) == JNI_FALSE) return;
-
-  JAWT_DrawingSurface* drawingSurface = nullptr;
-  drawingSurface = awt.GetDrawingSurface(env, component);
-  if (drawingSurface == nullptr) return;
-
-  if ((drawingSurface->Lock(drawingSurface) & JAWT_LOCK_ERROR) == 0) {
-    JAWT_DrawingSurfaceInfo* drawingSurfaceInfo = nullptr;
-    drawingSurfaceInfo = drawingSurface->GetDrawingSurfaceInfo(drawingSurface);
-    if (drawingSurfaceInfo != nullptr) {
-      auto* win32DrawingSurfaceInfo = static_cast<JAWT_Win32DrawingSurfaceInfo*>(drawingSurfaceInfo->platformInfo);
-      if (pixels != nullptr && win32DrawingSurfaceInfo != nullptr) {
-        paintFrame(env, win32DrawingSurfaceInfo->hdc, pixels, frameWidth, frameHeight, pixelFormat, x, y, width,
-                   height);
-      }
-      drawingSurface->FreeDrawingSurfaceInfo(drawingSurfaceInfo);
-      drawingSurfaceInfo = nullptr;
-    }
-    drawingSurface->Unlock(drawingSurface);
-  }
-
-  awt.FreeDrawingSurface(drawingSurface);
-  drawingSurface = nullptr;
 }
 
 }  // extern "C"

@@ -16,7 +16,7 @@
 
 #include <stdint.h>
 
-#include <utility>
+#include "jni_holders.h"
 
 namespace {
 
@@ -115,12 +115,9 @@ void checkPending(JNIEnv* env) {
 // The component's drawing surface, its lock and its info. The body gives
 // each back itself, in that order, each followed by its check; when an
 // exception ends the body first, the destructor gives back whatever is still
-// held, in the same order. Each is let go of before the call that gives it
-// back, so that a failing call is never repeated.
-struct DrawingSurface {
-  explicit DrawingSurface(JAWT& awt) : awt(awt) {}
-  DrawingSurface(const DrawingSurface&) = delete;
-  DrawingSurface& operator=(const DrawingSurface&) = delete;
+// held, in the same order.
+struct DrawingSurface : lullwatch::DrawingSurface {
+  using lullwatch::DrawingSurface::DrawingSurface;
   // Finds anything still held only while an exception unwinds the body. A
   // Foundation exception from a give-back then must not leave the destructor
   // (that ends the process), nor keep the rest from being given back; the
@@ -137,21 +134,6 @@ struct DrawingSurface {
     } @catch (NSException*) {
     }
   }
-
-  void freeInfo() {
-    if (JAWT_DrawingSurfaceInfo* held = std::exchange(info, nullptr)) ds->FreeDrawingSurfaceInfo(held);
-  }
-  void unlock() {
-    if (std::exchange(locked, false)) ds->Unlock(ds);
-  }
-  void free() {
-    if (JAWT_DrawingSurface* held = std::exchange(ds, nullptr)) awt.FreeDrawingSurface(held);
-  }
-
-  JAWT& awt;
-  JAWT_DrawingSurface* ds = nullptr;
-  bool locked = false;
-  JAWT_DrawingSurfaceInfo* info = nullptr;
 };
 
 // The steps both natives share: the AWT, the component's drawing surface,
@@ -168,17 +150,17 @@ void withSurfaceInfo(JNIEnv* env, jobject component, Work work) {
   if (!haveAwt) return;
 
   DrawingSurface surface(awt);
-  surface.ds = awt.GetDrawingSurface(env, component);
+  surface.drawingSurface = awt.GetDrawingSurface(env, component);
   checkPending(env);
-  if (surface.ds == nullptr) return;
+  if (surface.drawingSurface == nullptr) return;
 
-  surface.locked = (surface.ds->Lock(surface.ds) & JAWT_LOCK_ERROR) == 0;
+  surface.locked = (surface.drawingSurface->Lock(surface.drawingSurface) & JAWT_LOCK_ERROR) == 0;
   checkPending(env);
   if (surface.locked) {
-    surface.info = surface.ds->GetDrawingSurfaceInfo(surface.ds);
+    surface.drawingSurfaceInfo = surface.drawingSurface->GetDrawingSurfaceInfo(surface.drawingSurface);
     checkPending(env);
-    if (surface.info != nullptr) {
-      work(surface.info);
+    if (surface.drawingSurfaceInfo != nullptr) {
+      work(surface.drawingSurfaceInfo);
       surface.freeInfo();
       checkPending(env);
     }
@@ -188,26 +170,6 @@ void withSurfaceInfo(JNIEnv* env, jobject component, Work work) {
   surface.free();
   checkPending(env);
 }
-
-// The pixel array's elements for one paint, given back without copy-back
-// (they are only read) however the paint ends. The length is asked first,
-// while no exception can be pending. A null array has no elements, as when
-// they cannot be had: JNI must not be handed it.
-struct PixelElements {
-  PixelElements(JNIEnv* env, jbyteArray array)
-      : env(env), array(array), length(array != nullptr ? env->GetArrayLength(array) : 0),
-        bytes(array != nullptr ? env->GetByteArrayElements(array, nullptr) : nullptr) {}
-  PixelElements(const PixelElements&) = delete;
-  PixelElements& operator=(const PixelElements&) = delete;
-  ~PixelElements() {
-    if (bytes != nullptr) env->ReleaseByteArrayElements(array, bytes, JNI_ABORT);
-  }
-
-  JNIEnv* env;
-  jbyteArray array;
-  jsize length;
-  jbyte* bytes;
-};
 
 // The native-method bracket: an autorelease scope around the body, and any
 // Foundation exception from the body left thrown for the Java caller. A Java
@@ -236,9 +198,11 @@ JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_mac
     jint x, jint y, jint destWidth, jint destHeight) {
   nativeMethod(env, [&] {
     withSurfaceInfo(env, component, [&](JAWT_DrawingSurfaceInfo* info) {
-      PixelElements elements(env, pixels);
-      const Paint paint = {info,        elements.bytes, elements.length, pixelFormat, width,
-                           height,      x,              y,               destWidth,   destHeight};
+      // The length is asked first, while no exception can be pending; the
+      // elements are given back however the paint ends.
+      const jsize length = pixels != nullptr ? env->GetArrayLength(pixels) : 0;
+      lullwatch::ReadOnlyElements elements(env, pixels);
+      const Paint paint = {info, elements.bytes(), length, pixelFormat, width, height, x, y, destWidth, destHeight};
       [JNFRunLoop performOnMainThreadWaiting:YES withBlock:^{ paintLayer(paint); }];
     });
   });

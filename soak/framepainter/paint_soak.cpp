@@ -1,6 +1,6 @@
 // A long run of framepainter's nativePaint under Wine: 10,000 paints after a
 // warm-up through the built framepainter.dll, the test jawt.dll (its surface a
-// memory DC on Wine's real GDI) and the tests' fake JNIEnv. The paints mix
+// memory DC on Wine's real GDI) and the testing library's fake JNIEnv. The paints mix
 // pixel-format codes (the camera's 1 and 2 and others), frame sizes (zero and
 // negative among them), arrays that fit, are longer, a byte short, empty or
 // null, destination rectangles of either sign, and the surroundings failing
@@ -216,7 +216,7 @@ void paintOnce(FakeEnv& f, jobject component, const Paint& p, Tally& t) {
 void paints(int count, std::uint32_t& random, Tally& t) {
   while (count > 0) {
     FakeEnv f;
-    f.afterCall = [](const std::string& call) { JawtTest_Record(call.c_str()); };
+    f.onCall = [](const std::string& call) { JawtTest_Record(call.c_str()); };
     const jobject component = f.object("com/lullwatch/windows/WindowsNativeCameraSurface");
     for (int i = 0; i < kPaintsPerEnv && count > 0; ++i, --count) paintOnce(f, component, plan(random), t);
   }

@@ -8,7 +8,7 @@
 # jdk/       the JDK's libjawt stub
 #
 # The framework headers are the stand-ins of standins/macos/include; libc++'s
-# headers come from Debian (build-tools/fetch-libcxx.sh), where an SDK keeps
+# headers come from Debian (build-tools/internal/fetch-libcxx.sh), where an SDK keeps
 # them (usr/include/c++/v1). The stubs list only what the painter uses:
 # regenerate-stubs.py writes them from the built object.
 include_guard(GLOBAL)
@@ -32,7 +32,7 @@ function(lullwatch_macos_sdk layout dir)
   if(NOT layout MATCHES "^(javavm|toplevel)$")
     message(FATAL_ERROR "no stand-in SDK layout '${layout}': javavm or toplevel")
   endif()
-  execute_process(COMMAND "${LULLWATCH_MACOS_SDK_SOURCE}/../../build-tools/fetch-libcxx.sh"
+  execute_process(COMMAND "${LULLWATCH_MACOS_SDK_SOURCE}/../../build-tools/internal/fetch-libcxx.sh"
     OUTPUT_VARIABLE libcxx OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE_RECURSE "${dir}")
   lullwatch_link_tree("${LULLWATCH_MACOS_SDK_SOURCE}/sdk" "${dir}")

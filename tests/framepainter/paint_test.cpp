@@ -79,7 +79,7 @@ class Painter : public ::testing::Test {
   }
 
   void SetUp() override {
-    f.afterCall = [](const std::string& call) { JawtTest_Record(call.c_str()); };
+    f.onCall = [](const std::string& call) { JawtTest_Record(call.c_str()); };
   }
 
   JawtTestSetup setup(int width, int height) {

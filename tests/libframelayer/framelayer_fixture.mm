@@ -18,7 +18,7 @@ void FrameLayerTest::SetUp() {
   pool_ = [[NSAutoreleasePool alloc] init];
   macstandin::reset();
   frameworks.beforeMainThread = [this] { note("main thread"); };
-  fake.afterCall = [this](const std::string& call) {
+  fake.onCall = [this](const std::string& call) {
     if (call.find("Array") != std::string::npos) note(call);
   };
   resetJawt();

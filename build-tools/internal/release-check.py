@@ -21,7 +21,7 @@ import sys
 import tempfile
 import zipfile
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # The Windows deliverables, and the most their stripped x86 build may weigh.
 SIZE_GOALS = {
@@ -121,7 +121,7 @@ def main():
                 sizes[target, dll] = os.path.getsize(path)
                 debug = os.path.join(folder, "debug", target, dll + ".debug")
                 check = subprocess.run(
-                    [sys.executable, os.path.join(ROOT, "build-tools", "pe-check.py"), "--objdump", objdump,
+                    [sys.executable, os.path.join(ROOT, "build-tools", "internal", "pe-check.py"), "--objdump", objdump,
                      "--machine", machine, "--version", version, "--debug-file", debug,
                      # Exports and exact imports are each library's own PE check's.
                      "--allow", "jawt.dll", path],

@@ -2,7 +2,8 @@
 """Checks the structure of a Windows DLL as the JVM and a user's machine see it.
 
 - the machine type (i386 for the deliverables);
-- the export table holds exactly the names the library's .def file exports;
+- the export table holds exactly the names the library's .def file exports
+  (as the build read them from it: one name a line in the --exports file);
 - every imported DLL is a Windows system DLL or explicitly allowed, so no
   mingw runtime DLL (libgcc, libstdc++, winpthread) is needed;
 - the imports the library must bind at load time are there;
@@ -223,14 +224,9 @@ def shipping_checks(a, imports):
     return errors, lines
 
 
-def def_exports(path):
-    names = set()
+def listed_exports(path):
     with open(path) as f:
-        for line in f:
-            m = re.match(r"\s*(_?Java_\S+?)(\s*=.*)?$", line)
-            if m:
-                names.add(m.group(1))
-    return names
+        return {line.strip() for line in f if line.strip()}
 
 
 def parse_objdump(text):
@@ -271,7 +267,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--objdump", required=True)
     ap.add_argument("--machine", required=True, help="i386 or x86-64")
-    ap.add_argument("--def", dest="def_file", help="the .def whose exports are exactly the DLL's")
+    ap.add_argument("--exports", help="the .def's export names, one a line, exactly the DLL's")
     ap.add_argument("--allow", action="append", default=[], help="a further DLL that may be imported")
     ap.add_argument("--require", action="append", default=[], help="DLL:symbol that must be imported")
     ap.add_argument("--exact-imports", action="append", default=[],
@@ -289,7 +285,7 @@ def main():
     if fmt != want_format:
         errors.append(f"machine: {fmt}, want {want_format}")
 
-    want = def_exports(a.def_file) if a.def_file else exports
+    want = listed_exports(a.exports) if a.exports else exports
     if exports != want:
         if want - exports:
             errors.append("missing exports: " + ", ".join(sorted(want - exports)))

@@ -8,8 +8,8 @@
 
 namespace fakejni {
 
-struct FakeEnv::Array {
-  char kind;  // 'B' byte[], 'S' short[], 'O' a plain object
+struct FakeEnv::Object {
+  char kind;  // 'B' byte[], 'S' short[], 'O' a plain object or a class
   std::size_t elementSize;
   jsize length;
   std::vector<std::uint8_t> data;
@@ -46,15 +46,15 @@ jint JNICALL getVersion(JNIEnv* env) {
 jsize JNICALL getArrayLength(JNIEnv* env, jarray array) {
   FakeEnv& f = self(env);
   f.record("GetArrayLength");
-  return f.array(array, 0)->length;
+  return f.objectOf(array, 0)->length;
 }
 
 // The array of a region call, or null with ArrayIndexOutOfBoundsException
 // pending when the region does not lie inside it, as the JVM does.
-FakeEnv::Array* regionOf(JNIEnv* env, jarray array, char kind, jsize start, jsize len, const char* name) {
+FakeEnv::Object* regionOf(JNIEnv* env, jarray array, char kind, jsize start, jsize len, const char* name) {
   FakeEnv& f = self(env);
   f.record(name);
-  FakeEnv::Array* a = f.array(array, kind);
+  FakeEnv::Object* a = f.objectOf(array, kind);
   if (start < 0 || len < 0 || std::int64_t(start) + len > a->length) {
     f.throwIndexOutOfBounds();
     return nullptr;
@@ -64,14 +64,14 @@ FakeEnv::Array* regionOf(JNIEnv* env, jarray array, char kind, jsize start, jsiz
 
 template <char Kind, typename T>
 void getRegion(JNIEnv* env, jarray array, jsize start, jsize len, T* buf, const char* name) {
-  FakeEnv::Array* a = regionOf(env, array, Kind, start, len, name);
+  FakeEnv::Object* a = regionOf(env, array, Kind, start, len, name);
   if (!a || len == 0) return;  // an empty region may come with no buffer at all
   std::memcpy(buf, a->data.data() + std::size_t(start) * sizeof(T), std::size_t(len) * sizeof(T));
 }
 
 template <char Kind, typename T>
 void setRegion(JNIEnv* env, jarray array, jsize start, jsize len, const T* buf, const char* name) {
-  FakeEnv::Array* a = regionOf(env, array, Kind, start, len, name);
+  FakeEnv::Object* a = regionOf(env, array, Kind, start, len, name);
   if (!a || len == 0) return;  // an empty region may come with no buffer at all
   std::memcpy(a->data.data() + std::size_t(start) * sizeof(T), buf, std::size_t(len) * sizeof(T));
 }
@@ -92,7 +92,7 @@ void JNICALL setShortArrayRegion(JNIEnv* env, jshortArray a, jsize s, jsize l, c
 jbyte* JNICALL getByteArrayElements(JNIEnv* env, jbyteArray array, jboolean* isCopy) {
   FakeEnv& f = self(env);
   f.record("GetByteArrayElements");
-  FakeEnv::Array* a = f.array(array, 'B');
+  FakeEnv::Object* a = f.objectOf(array, 'B');
   if (f.failGetElements) {
     f.raise("java/lang/OutOfMemoryError");
     return nullptr;
@@ -109,7 +109,7 @@ void JNICALL releaseByteArrayElements(JNIEnv* env, jbyteArray array, jbyte* elem
   FakeEnv& f = self(env);
   f.record("ReleaseByteArrayElements", true);
   f.releaseModes.push_back(mode);
-  FakeEnv::Array* a = f.array(array, 'B');
+  FakeEnv::Object* a = f.objectOf(array, 'B');
   if (mode != JNI_ABORT && a->length) std::memcpy(a->data.data(), elems, std::size_t(a->length));
   if (mode != JNI_COMMIT) {
     std::free(elems);
@@ -126,7 +126,7 @@ jclass JNICALL findClass(JNIEnv* env, const char* name) {
 jint JNICALL throwNew(JNIEnv* env, jclass clazz, const char*) {
   FakeEnv& f = self(env);
   f.record("ThrowNew");
-  f.raise(f.array(clazz, 'O')->name.c_str());
+  f.raise(f.objectOf(clazz, 'O')->name.c_str());
   return 0;
 }
 
@@ -194,42 +194,42 @@ std::vector<std::uint8_t> raw(const std::vector<T>& values) {
 }  // namespace
 
 jbyteArray FakeEnv::byteArray(const std::vector<jbyte>& values) {
-  arrays_.push_back(std::make_unique<Array>(Array{'B', 1, jsize(values.size()), raw(values), {}}));
-  return reinterpret_cast<jbyteArray>(arrays_.back().get());
+  objects_.push_back(std::make_unique<Object>(Object{'B', 1, jsize(values.size()), raw(values), {}}));
+  return reinterpret_cast<jbyteArray>(objects_.back().get());
 }
 jbyteArray FakeEnv::byteArray(jsize length, jbyte fill) {
   return byteArray(std::vector<jbyte>(std::size_t(length), fill));
 }
 jshortArray FakeEnv::shortArray(const std::vector<jshort>& values) {
-  arrays_.push_back(std::make_unique<Array>(Array{'S', 2, jsize(values.size()), raw(values), {}}));
-  return reinterpret_cast<jshortArray>(arrays_.back().get());
+  objects_.push_back(std::make_unique<Object>(Object{'S', 2, jsize(values.size()), raw(values), {}}));
+  return reinterpret_cast<jshortArray>(objects_.back().get());
 }
 jshortArray FakeEnv::shortArray(jsize length, jshort fill) {
   return shortArray(std::vector<jshort>(std::size_t(length), fill));
 }
 jobject FakeEnv::object(const char* name) {
-  arrays_.push_back(std::make_unique<Array>(Array{'O', 0, 0, {}, name}));
-  return reinterpret_cast<jobject>(arrays_.back().get());
+  objects_.push_back(std::make_unique<Object>(Object{'O', 0, 0, {}, name}));
+  return reinterpret_cast<jobject>(objects_.back().get());
 }
 
 std::vector<jbyte> FakeEnv::bytes(jbyteArray handle) const {
-  auto* a = reinterpret_cast<Array*>(handle);
+  auto* a = reinterpret_cast<Object*>(handle);
   return std::vector<jbyte>(reinterpret_cast<const jbyte*>(a->data.data()),
                             reinterpret_cast<const jbyte*>(a->data.data()) + a->length);
 }
 std::vector<jshort> FakeEnv::shorts(jshortArray handle) const {
-  auto* a = reinterpret_cast<Array*>(handle);
+  auto* a = reinterpret_cast<Object*>(handle);
   std::vector<jshort> out(std::size_t(a->length));
   if (a->length) std::memcpy(out.data(), a->data.data(), out.size() * sizeof(jshort));
   return out;
 }
 
-FakeEnv::Array* FakeEnv::array(jobject handle, char kind) {
+FakeEnv::Object* FakeEnv::objectOf(jobject handle, char kind) {
   if (handle == nullptr) {
     std::fprintf(stderr, "fake JNIEnv: null array or object handed to JNI\n");
     std::abort();  // the JVM would crash too
   }
-  auto* a = reinterpret_cast<Array*>(handle);
+  auto* a = reinterpret_cast<Object*>(handle);
   if (kind && a->kind != kind) {
     std::fprintf(stderr, "fake JNIEnv: array of kind %c used as %c\n", a->kind, kind);
     std::abort();
@@ -253,7 +253,7 @@ jthrowable FakeEnv::pendingHandle() const { return reinterpret_cast<jthrowable>(
 void FakeEnv::record(const char* name, bool allowedWhilePending) {
   if (pending_ && !allowedWhilePending) violations.push_back(name);
   calls.push_back(name);
-  if (afterCall) afterCall(name);
+  if (onCall) onCall(name);
 }
 
 int FakeEnv::count(const std::string& call) const {

@@ -7,7 +7,8 @@
 - no run-path of its own (LC_RPATH): the loading launcher's resolves @rpath;
 - the minimum macOS version;
 - the export trie holds exactly the names of the library's .def file, with
-  Mach-O's leading underscore.
+  Mach-O's leading underscore (as the build read them from it: one name a
+  line in the --exports file).
 
 Reads what `llvm-objdump --macho` prints, and prints what it found, so a CI
 log shows it.
@@ -21,18 +22,9 @@ DYLIB_COMMANDS = {"LC_LOAD_DYLIB", "LC_LOAD_WEAK_DYLIB", "LC_REEXPORT_DYLIB",
                   "LC_LAZY_LOAD_DYLIB", "LC_LOAD_UPWARD_DYLIB"}
 
 
-def def_exports(path):
-    """The .def's names under EXPORTS, as the Mac exports them."""
-    names, in_exports = set(), False
+def listed_exports(path):
     with open(path) as f:
-        for line in f:
-            line = line.split(";", 1)[0].strip()
-            if line.startswith("EXPORTS"):
-                in_exports = True
-            elif in_exports and line:
-                name = re.sub(r"^_?([A-Za-z0-9_]+)(@\d+)?$", r"\1", line.split()[0].split("=")[0])
-                names.add("_" + name)
-    return names
+        return {line.strip() for line in f if line.strip()}
 
 
 def load_commands(text):
@@ -72,7 +64,7 @@ def version_tuple(text):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--objdump", required=True, help="llvm-objdump")
-    ap.add_argument("--def", dest="def_file", required=True)
+    ap.add_argument("--exports", required=True, help="the .def's names as the Mac exports them, one a line")
     ap.add_argument("--install-name", required=True)
     ap.add_argument("--load", action="append", default=[], help="a library it must load; no others")
     ap.add_argument("--min-macos", required=True)
@@ -112,7 +104,7 @@ def main():
     if len(minimums) != 1 or version_tuple(minimums[0]) != version_tuple(a.min_macos):
         errors.append(f"minimum macOS: {minimums}, want {a.min_macos}")
 
-    compare(errors, "export", exports, def_exports(a.def_file))
+    compare(errors, "export", exports, listed_exports(a.exports))
 
     print(f"{a.dylib}: " + " ".join(header))
     print(f"  install name: {', '.join(map(str, ids))}; minimum macOS: {', '.join(map(str, minimums))}")

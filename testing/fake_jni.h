@@ -53,12 +53,13 @@ class FakeEnv {
   // GetByteArrayElements gives null and leaves OutOfMemoryError pending.
   bool failGetElements = false;
   // Runs as each call is recorded, before it takes effect; a test may raise() here.
-  std::function<void(const std::string&)> afterCall;
+  std::function<void(const std::string&)> onCall;
 
-  // Used by the table's functions.
-  struct Array;
+  // Used by the table's functions. An Object is whatever a handle stands
+  // for: an array, a plain object or a class; kind 0 takes any.
+  struct Object;
   struct Throwable;
-  Array* array(jobject handle, char kind);
+  Object* objectOf(jobject handle, char kind);
   void record(const char* name, bool allowedWhilePending = false);
   void throwIndexOutOfBounds();
   void throwObject(Throwable* t) { pending_ = t; }
@@ -68,7 +69,7 @@ class FakeEnv {
 
  private:
   JNINativeInterface_ table_;
-  std::vector<std::unique_ptr<Array>> arrays_;
+  std::vector<std::unique_ptr<Object>> objects_;
   std::vector<std::unique_ptr<Throwable>> throwables_;
   Throwable* pending_ = nullptr;
   int outstanding_ = 0;
