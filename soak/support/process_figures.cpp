@@ -1,5 +1,6 @@
 #include "process_figures.h"
 
+// On Windows 6.0 GetProcessMemoryInfo is psapi.dll's (the programs link psapi).
 #include <psapi.h>
 
 #include <cstdio>

@@ -26,13 +26,14 @@ public final class GsmDemo {
     public static final int FRAME_SAMPLES = 160;  // 20 ms
     public static final int FRAME_BYTES = 33;
     static final String NEED = Wav.describe(Wav.PCM, 1, RATE, 16) + " WAV";
-    static final String USAGE = "usage: build-tools/demos/gsmbridge.sh [-o OUTDIR] [INPUT.wav]";
+    static final String USAGE = "usage: build-tools/demos/gsmbridge.sh [--version] [-o OUTDIR] [INPUT.wav]";
     static final String HELP = USAGE + "\n"
             + "Encodes INPUT.wav (" + Wav.describe(Wav.PCM, 1, RATE, 16) + ") to raw 33-byte GSM 06.10 frames\n"
             + "through gsmbridge and decodes them back; prints frames, bytes, speed and the round trip's SNR.\n"
             + "Without INPUT.wav it codes a speech clip of its own (espeak-ng, or a generated signal).\n"
             + "  -o OUTDIR  the folder for NAME.gsm and NAME.decoded.wav (made if missing;\n"
             + "             default: demo-out/ in the repository)\n"
+            + "  --version  the version line alone\n"
             + "  -h, --help this text\n"
             + "Paths are taken from the folder you run it in.";
     private static final String TEXT = "Speech coding at thirteen kilobits per second. "
@@ -51,6 +52,7 @@ public final class GsmDemo {
     private GsmDemo() {}
 
     public static void main(String[] args) {
+        System.out.println(versionLine());
         System.exit(run(args, System.out, System.err));
     }
 
@@ -59,7 +61,9 @@ public final class GsmDemo {
         Path outDir = Paths.get("demo-out");
         Path input = null;
         for (int i = 0; i < args.length; i++) {
-            if (args[i].equals("-h") || args[i].equals("--help")) {
+            if (args[i].equals("--version")) {
+                return 0;  // main has printed it
+            } else if (args[i].equals("-h") || args[i].equals("--help")) {
                 out.println(HELP);
                 return 0;
             } else if (args[i].equals("-o") && i + 1 < args.length) {
@@ -113,6 +117,12 @@ public final class GsmDemo {
             }
         }
         return 1;
+    }
+
+    /** The project's version, from the manifest of the jar the demo runs from. */
+    static String versionLine() {
+        String version = GsmDemo.class.getPackage().getImplementationVersion();
+        return "lullwatch natives " + (version != null ? version : "(version unknown: not run from its jar)");
     }
 
     /**
