@@ -9,9 +9,33 @@ source build-tools/internal/presets.sh
 for preset in "${DELIVERABLE_PRESETS[@]}"; do
   configure_and_build "$preset"
 done
+
+# What a built library is for and where it goes, read from the file itself.
+purpose() {
+  local runpath
+  case $1 in
+    dist/windows-x86/*.dll) echo "ships  32-bit Windows JVM: beside the host's jar, on java.library.path" ;;
+    dist/windows-x64/*.dll) echo "ships  64-bit Windows JVM: the same libraries; the Wine tests load these" ;;
+    *.dylib) echo "ships  64-bit macOS JVM: beside the host's jar, on java.library.path" ;;
+    *)
+      runpath=$(readelf -d "$1" 2>/dev/null | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
+      case $runpath in
+        "$PWD"/*) echo "tests  not shipped: built against stand-ins, loads them from" \
+                    "$(cut -d/ -f1-2 <<<"${runpath#"$PWD"/}")/" ;;
+        *) echo "tests  not shipped: this machine's JVM tests, benchmark and demo load it" ;;
+      esac ;;
+  esac
+}
 echo
-echo "deliverables:"
-find dist -type f \( -name '*.dll' -o -name '*.so' -o -name '*.dylib' \) | sort | sed 's/^/  /'
+echo "built into dist/ (ships: what a Java host loads; tests: for this machine only):"
+# Windows x86 first, Linux last.
+find dist -type f \( -name '*.dll' -o -name '*.so' -o -name '*.dylib' \) | sort -t/ -k2,2r -k3 |
+  while read -r file; do
+    read -r kind where <<<"$(purpose "$file")"
+    printf '  %-5s  %-34s  %s\n' "$kind" "$file" "$where"
+  done
+[ -n "$(find dist -name '*.dylib')" ] ||
+  echo "  (libframelayer.dylib, the macOS deliverable, is built on a Mac: see the README)"
 for demo in build-tools/demos/*.sh; do
   [ -e "$demo" ] || continue
   echo

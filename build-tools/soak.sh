@@ -2,7 +2,9 @@
 # Soak runs (soak/): long runs of gsmbridge on the real JVM, and of
 # volumebridge and framepainter under Wine, each printing its figures and a
 # verdict. Exits non-zero when any verdict fails or the JVM prints a JNI
-# warning. About five minutes.
+# warning. About four minutes (seven on a busy machine), nearly all of it
+# volumebridge on Wine's Core Audio; each program prints a line of progress
+# every 15 seconds or sooner.
 #   build-tools/soak.sh
 # Build directories: $LULLWATCH_BUILD_DIR/<preset> (default build/<preset>);
 # only the soak programs and what they load are built.
@@ -16,21 +18,35 @@ configure_and_build linux-x64 soak-gsmbridge-programs || exit 1
 configure_and_build windows-x64 soak-volumebridge-programs soak-framepainter-programs || exit 1
 
 failed=()
-# run NAME COMMAND...: the program's output as it comes; a non-zero exit fails NAME.
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+# run NAME COMMAND...: the program's output as it comes; NAME fails on a
+# non-zero exit, and also when no "verdict: PASS" line came (a program stopped
+# from outside, say by another run's wineserver -k, prints no verdict). The
+# output goes through a file, not a pipe: Wine's server outlives the program
+# and would hold a pipe open.
 run() {
   local name=$1
   shift
   echo
-  "$@" || failed+=("$name")
+  echo "soak: $name"
+  "$@" >"$out/$name" 2>&1 &
+  local pid=$!
+  tail -n +1 -f --pid="$pid" "$out/$name"
+  if ! wait "$pid"; then
+    failed+=("$name")
+  elif ! grep -q "verdict: PASS" "$out/$name"; then
+    echo "  no verdict: FAIL"
+    failed+=("$name")
+  fi
 }
 
 # -Xcheck:jni reports misuse as warnings and carries on: any such line fails.
-jvm_output=$(mktemp)
-trap 'rm -f "$jvm_output"' EXIT
+# run sends it to $out/gsmbridge.
 gsm_soak() {
-  java @"$linux_dir/soak/gsmbridge/gsmbridge-soak.args" 2>&1 | tee "$jvm_output"
-  local status=${PIPESTATUS[0]}
-  if grep -qE "WARNING in native method|FATAL ERROR in native method|WARNING: JNI" "$jvm_output"; then
+  java @"$linux_dir/soak/gsmbridge/gsmbridge-soak.args" 2>&1
+  local status=$?
+  if grep -qE "WARNING in native method|FATAL ERROR in native method|WARNING: JNI" "$out/gsmbridge"; then
     echo "  JNI warnings: FAIL"
     return 1
   fi
@@ -39,7 +55,7 @@ gsm_soak() {
 run gsmbridge gsm_soak
 
 export WINEPREFIX="$windows_dir/wine-prefix" WINE_RUN_STOP=0
-trap 'rm -f "$jvm_output"; build-tools/internal/wine-run.sh --stop' EXIT
+trap 'rm -rf "$out"; build-tools/internal/wine-run.sh --stop' EXIT
 dist=$PWD/dist/windows-x64
 soak=$windows_dir/soak
 # Wine has a default playback device only when ALSA has a default PCM; an

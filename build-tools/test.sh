@@ -2,7 +2,8 @@
 # Builds every target and runs every test: native programs, JUnit on the real
 # JVM, the Windows programs under Wine (the 32-bit ones in an emulated x86
 # guest, build-tools/x86-guest), the PE checks of the deliverables and
-# the native tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# the native tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the release archive (build-tools/release.sh) and its check.
 # Build directories: $LULLWATCH_BUILD_DIR/<preset> (default build/<preset>).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +24,24 @@ for preset in "${TEST_PRESETS[@]}"; do
     | awk '{print $2 - $1, $1}')
   passed=$((passed + ${p:-0})) failed=$((failed + ${f:-0}))
 done
+
+# The release archive of what was just built, made and checked twice: the
+# same bytes both times.
+echo
+log="$(build_dir release).log"
+if build-tools/release.sh >"$log" 2>&1 \
+  && first=$(sha256sum <dist/release/*.zip) \
+  && build-tools/release.sh >>"$log" 2>&1 \
+  && [ "$first" = "$(sha256sum <dist/release/*.zip)" ]; then
+  tail -n 7 "$log"
+  echo "release archive made twice, the same bytes"
+  passed=$((passed + 1))
+else
+  tail -n 40 "$log"
+  echo "release archive: failed or not reproducible; the whole log is $log"
+  status=1 failed=$((failed + 1))
+fi
+
 echo
 echo "tests: $passed passed, $failed failed"
 exit $status

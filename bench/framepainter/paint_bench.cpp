@@ -138,6 +138,12 @@ int main(int argc, char** argv) {
               framesPerRound);
   std::printf("%-4s  %-36s  %9s  %9s  %s\n", "code", "path", "ms/frame", "frames/s", "direct / path");
 
+  constexpr double kGoal = 0.95;
+  struct Verdict {
+    int code;
+    double ratio;
+  };
+  std::vector<Verdict> verdicts;
   for (int code : {2, 1}) {
     std::vector<jbyte> bytes = frame(code);
     bench.reused.assign(bytes.size(), 0);
@@ -184,9 +190,14 @@ int main(int argc, char** argv) {
       std::printf("%-4d  %-36s  %9.3f  %9.1f", code, path.name, t * 1e3, 1 / t);
       if (path.throughPainter) std::printf("  %.3f", directTime / t);
       std::printf("\n");
+      if (path.elements == Elements::kPinned && path.throughPainter) verdicts.push_back({code, directTime / t});
     }
     std::printf("\n");
   }
-  std::printf("goal: direct / nativePaint of 0.95 or more\n");
+  // The copies' figures are the JVM's way of handing out the elements; the
+  // goal is the painter's own cost.
+  std::printf("goal: direct / nativePaint of %.2f or more, elements pinned (the painter's own cost):\n", kGoal);
+  for (const Verdict& v : verdicts)
+    std::printf("  code %d: %.3f, %s\n", v.code, v.ratio, v.ratio >= kGoal ? "met" : "NOT met");
   return 0;
 }

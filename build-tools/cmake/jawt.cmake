@@ -28,8 +28,11 @@ else()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${jawt_def}")
 endif()
 
+# dlltool names the library's symbols after the path it is given: a relative
+# one keeps the build tree's location out of the DLLs' debug files.
 add_custom_command(OUTPUT "${jawt_import_library}"
-  COMMAND "${LULLWATCH_DLLTOOL}" -d "${jawt_target_def}" -l "${jawt_import_library}"
+  COMMAND "${LULLWATCH_DLLTOOL}" -d "${jawt_target_def}" -l libjawt.a
+  WORKING_DIRECTORY "${jawt_dir}"
   DEPENDS "${jawt_target_def}"
   COMMENT "Import library of jawt.dll")
 add_custom_target(jawt-import-library DEPENDS "${jawt_import_library}")

@@ -18,6 +18,18 @@ if(NOT LULLWATCH_TARGET)
     set(LULLWATCH_TARGET linux-x64)
   endif()
 endif()
+# The project's version, written once: the VERSION file at the top of the tree.
+file(STRINGS "${LULLWATCH_ROOT}/VERSION" LULLWATCH_VERSION LIMIT_COUNT 1)
+if(NOT LULLWATCH_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
+  message(FATAL_ERROR "VERSION must hold one MAJOR.MINOR.PATCH line, not '${LULLWATCH_VERSION}'")
+endif()
+string(REGEX MATCH "^[0-9]+" LULLWATCH_VERSION_MAJOR "${LULLWATCH_VERSION}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${LULLWATCH_ROOT}/VERSION")
+# A library project configured on its own is still built optimised.
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
+endif()
+
 # The sanitizer build is a test build: its libraries stay out of dist/, as
 # do those of a toolchain file that names a place of its own.
 if(LULLWATCH_SANITIZE)
@@ -40,8 +52,9 @@ if(LULLWATCH_FUZZ)
 endif()
 if(WIN32)
   # A user's machine has no mingw runtime DLLs: libgcc, libstdc++ and
-  # winpthread go into each binary.
+  # winpthread go into each binary (the deliverables need none of the last two).
   add_link_options(-static -static-libgcc -static-libstdc++)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-deliverable.cmake)
 endif()
 
 # JNI headers: the installed JDK's jni.h and jawt.h everywhere; its
@@ -117,17 +130,25 @@ endfunction()
 # lullwatch_jni_contract, which jni_library uses).
 
 # jni_library(<name> JAVA_CLASS <class> DEF <file.def> [PLAIN_EXPORTS]
-#             SOURCES <src>... [ALLOW_IMPORTS <dll>...]
-#             [REQUIRE_IMPORTS <dll>:<symbol>...] [EXACT_IMPORTS <dll>...])
-# Builds the shared library into dist/<target>/, its sources compiled against
-# the JNI header of the Java class and its .def checked against the class's
-# natives (jni-header.cmake), and, for windows-x86, registers
-# its PE check: machine i386, exactly the .def's exports, imports only from
-# system DLLs (and ALLOW_IMPORTS), REQUIRE_IMPORTS bound at load time, and
-# from each of EXACT_IMPORTS nothing but its REQUIRE_IMPORTS.
+#             SOURCES <src>... [DESCRIPTION <text>] [OUTPUT_DIRECTORY <dir>]
+#             [ALLOW_IMPORTS <dll>...] [REQUIRE_IMPORTS <dll>:<symbol>...]
+#             [EXACT_IMPORTS <dll>...])
+# Builds the shared library into dist/<target>/ (a build only for tests into
+# OUTPUT_DIRECTORY), its sources compiled against the JNI header of the Java
+# class and its .def checked against the class's natives (jni-header.cmake).
+# On Windows it is built for shipping (windows-deliverable.cmake; DESCRIPTION,
+# the library's job, goes into its VERSIONINFO) and its PE check registered:
+# the machine, exactly the .def's exports, imports only from system DLLs (and
+# ALLOW_IMPORTS), REQUIRE_IMPORTS bound at load time, from each of
+# EXACT_IMPORTS nothing but its REQUIRE_IMPORTS, and what
+# windows-deliverable.cmake promises.
 function(jni_library name)
-  cmake_parse_arguments(ARG "PLAIN_EXPORTS" "DEF;JAVA_CLASS" "SOURCES;ALLOW_IMPORTS;REQUIRE_IMPORTS;EXACT_IMPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "PLAIN_EXPORTS" "DEF;JAVA_CLASS;DESCRIPTION;OUTPUT_DIRECTORY" "SOURCES;ALLOW_IMPORTS;REQUIRE_IMPORTS;EXACT_IMPORTS" ${ARGN})
   get_filename_component(def "${ARG_DEF}" ABSOLUTE)
+  set(output_dir "${LULLWATCH_DIST_DIR}")
+  if(ARG_OUTPUT_DIRECTORY)
+    set(output_dir "${ARG_OUTPUT_DIRECTORY}")
+  endif()
   add_library(${name} SHARED ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${LULLWATCH_JNI_INCLUDE_DIRS})
   if(ARG_PLAIN_EXPORTS)
@@ -135,20 +156,21 @@ function(jni_library name)
   endif()
   lullwatch_jni_contract(${name} CLASS ${ARG_JAVA_CLASS} DEF "${def}" ${plain})
   set_target_properties(${name} PROPERTIES
-    LIBRARY_OUTPUT_DIRECTORY "${LULLWATCH_DIST_DIR}"
-    RUNTIME_OUTPUT_DIRECTORY "${LULLWATCH_DIST_DIR}"
+    LIBRARY_OUTPUT_DIRECTORY "${output_dir}"
+    RUNTIME_OUTPUT_DIRECTORY "${output_dir}"
     CXX_VISIBILITY_PRESET hidden
     C_VISIBILITY_PRESET hidden)
   foreach(config IN ITEMS DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
     set_target_properties(${name} PROPERTIES
-      LIBRARY_OUTPUT_DIRECTORY_${config} "${LULLWATCH_DIST_DIR}"
-      RUNTIME_OUTPUT_DIRECTORY_${config} "${LULLWATCH_DIST_DIR}")
+      LIBRARY_OUTPUT_DIRECTORY_${config} "${output_dir}"
+      RUNTIME_OUTPUT_DIRECTORY_${config} "${output_dir}")
   endforeach()
 
   if(WIN32)
     set_target_properties(${name} PROPERTIES PREFIX "")
     lullwatch_target_def("${def}" target_def)
     target_sources(${name} PRIVATE "${target_def}")
+    lullwatch_windows_deliverable(${name} DESCRIPTION "${ARG_DESCRIPTION}")
   else()
     lullwatch_bare_names("${def}" names)
     list(JOIN names ";\n    " body)
@@ -162,14 +184,24 @@ function(jni_library name)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${script}")
   endif()
 
-  if(BUILD_TESTING AND LULLWATCH_TARGET STREQUAL "windows-x86")
+  if(BUILD_TESTING AND WIN32)
     # By path: CTest would run an executable target through the emulator.
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
-    lullwatch_def_names("${def}" names)
+    if(LULLWATCH_TARGET STREQUAL "windows-x86")
+      set(machine i386)
+      lullwatch_def_names("${def}" names)
+    else()
+      # The 64-bit names, ours and the runtime's, are undecorated.
+      set(machine x86-64)
+      lullwatch_bare_names("${def}" names)
+      list(TRANSFORM ARG_REQUIRE_IMPORTS REPLACE ":_?([A-Za-z0-9_]+)@[0-9]+$" ":\\1")
+    endif()
     list(JOIN names "\n" body)
     set(exports "${CMAKE_CURRENT_BINARY_DIR}/${name}-exports.txt")
     file(GENERATE OUTPUT "${exports}" CONTENT "${body}\n")
-    set(args --objdump ${LULLWATCH_OBJDUMP} --machine i386 --exports "${exports}")
+    get_target_property(debug_file ${name} LULLWATCH_DEBUG_FILE)
+    set(args --objdump ${LULLWATCH_OBJDUMP} --machine ${machine} --exports "${exports}"
+      --windows-version ${LULLWATCH_WINDOWS_VERSION} --version ${LULLWATCH_VERSION} --debug-file "${debug_file}")
     foreach(dll IN LISTS ARG_ALLOW_IMPORTS)
       list(APPEND args --allow "${dll}")
     endforeach()

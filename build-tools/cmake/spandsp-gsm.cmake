@@ -2,8 +2,9 @@
 #
 # Linux links Debian's libspandsp. Debian has no mingw spandsp, so the Windows
 # targets compile spandsp's GSM 06.10 units from Debian's source tarball,
-# fetched at configure time into the build tree; nothing of spandsp is kept in
-# the repository.
+# fetched once per machine into a shared cache (build-tools/fetch-spandsp.sh)
+# and unpacked into the build tree; nothing of spandsp is kept in the
+# repository.
 include_guard(GLOBAL)
 
 if(NOT WIN32)
@@ -18,11 +19,14 @@ endif()
 
 set(spandsp_dir "${CMAKE_BINARY_DIR}/_deps/spandsp")
 execute_process(
-  COMMAND "${LULLWATCH_ROOT}/build-tools/internal/fetch-spandsp.sh" "${spandsp_dir}/download"
+  COMMAND "${LULLWATCH_ROOT}/build-tools/internal/fetch-spandsp.sh"
   OUTPUT_VARIABLE spandsp_tarball OUTPUT_STRIP_TRAILING_WHITESPACE
+  ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE fetched)
 if(NOT fetched EQUAL 0)
-  message(FATAL_ERROR "spandsp's source tarball could not be fetched")
+  message(FATAL_ERROR "${why}")
+elseif(why)
+  message(STATUS "${why}")
 endif()
 file(GLOB spandsp_src_dir "${spandsp_dir}/source/spandsp-*/src")
 if(NOT spandsp_src_dir)
@@ -38,12 +42,13 @@ set(config "#define HAVE_MATH_H 1\n#define HAVE_TGMATH_H 1\n")
 foreach(fn IN LISTS math_functions)
   string(APPEND config "#define HAVE_${fn} 1\n")
 endforeach()
-file(WRITE "${spandsp_dir}/config/config.h" "${config}")
+# Written only when the content changes, so that a reconfigure rebuilds nothing.
+file(CONFIGURE OUTPUT "${spandsp_dir}/config/config.h" CONTENT "${config}" @ONLY)
 # spandsp's telephony.h declares every function dllimport __stdcall whenever
 # _M_IX86 or _M_X64 is defined, as mingw-w64 defines them; the codec links
 # statically into each DLL, so its declarations stay plain C.
-file(WRITE "${spandsp_dir}/config/static-prelude.h"
-  "#include <_mingw.h>\n#undef _M_IX86\n#undef _M_X64\n#undef _M_AMD64\n")
+file(CONFIGURE OUTPUT "${spandsp_dir}/config/static-prelude.h"
+  CONTENT "#include <_mingw.h>\n#undef _M_IX86\n#undef _M_X64\n#undef _M_AMD64\n" @ONLY)
 
 file(GLOB spandsp_gsm_sources "${spandsp_src_dir}/gsm0610_*.c")
 add_library(spandsp_gsm0610 STATIC ${spandsp_gsm_sources})

@@ -4,17 +4,10 @@
 # package (it conflicts with other versions of itself). apt checks the package
 # against the signed index. Prints the folder that holds <utility>.
 #   fetch-libcxx.sh
-# The cache is $LULLWATCH_CACHE_DIR, else /var/cache/lullwatch when it can be
-# written, else ~/.cache/lullwatch.
+# The cache: build-tools/cache-dir.sh.
 set -euo pipefail
 version=$(dpkg-query -W -f='${Version}' clang-14)
-if [ -n "${LULLWATCH_CACHE_DIR:-}" ]; then
-  cache=$LULLWATCH_CACHE_DIR
-elif mkdir -p /var/cache/lullwatch 2>/dev/null && [ -w /var/cache/lullwatch ]; then
-  cache=/var/cache/lullwatch
-else
-  cache=${XDG_CACHE_HOME:-$HOME/.cache}/lullwatch
-fi
+cache=$("$(dirname "$0")/cache-dir.sh")
 dir="$cache/libc++-14-dev_${version//:/%3a}"
 include="$dir/usr/lib/llvm-14/include/c++/v1"
 if [ -f "$include/utility" ]; then echo "$include"; exit 0; fi

@@ -6,17 +6,222 @@
   (as the build read them from it: one name a line in the --exports file);
 - every imported DLL is a Windows system DLL or explicitly allowed, so no
   mingw runtime DLL (libgcc, libstdc++, winpthread) is needed;
-- the imports the library must bind at load time are there.
+- the imports the library must bind at load time are there;
+- nothing of ours runs in the host outside a call: no import of the vectored
+  exception handler functions, no winpthread, and no TLS callback but the
+  mingw C runtime's own (named from the split debug file's symbols);
+- the Windows version the PE header asks for, the VERSIONINFO resource, and
+  no debug sections, with a .gnu_debuglink naming the split debug file.
 
-Prints the exports and imports, so a CI log shows them.
+Prints the exports, imports, TLS callbacks and VERSIONINFO, so a CI log shows them.
 """
 import argparse
+import os
 import re
+import struct
 import subprocess
 import sys
+import zlib
 
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "gdi32.dll", "ole32.dll",
                "oleaut32.dll", "advapi32.dll", "powrprof.dll"}
+
+# A process-wide handler that would run on every exception the JVM raises.
+FORBIDDEN_IMPORTS = {"AddVectoredExceptionHandler", "AddVectoredContinueHandler"}
+
+# The mingw-w64 C runtime's own TLS callbacks (crt/tlssup.c): the first runs
+# the TLS initialisers of the image's .CRT$XD* list, the second the
+# destructors registered through __mingwthr_key_dtor (by libgcc's win32
+# threads, which a deliverable does not link), and frees that list at process
+# detach. With neither list filled they call nothing and install nothing.
+CRT_TLS_CALLBACKS = {"__dyn_tls_init", "__dyn_tls_dtor"}
+
+
+def bare_symbol(name, x86):
+    """A symbol as C spells it: without x86's leading underscore and stdcall @N."""
+    return re.sub(r"@\d+$", "", name[1:] if x86 and name.startswith("_") else name)
+
+
+class Pe:
+    """The few parts of a PE image that objdump does not print plainly."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.data = f.read()
+        pe = struct.unpack_from("<I", self.data, 0x3C)[0]
+        _, nsections = struct.unpack_from("<HH", self.data, pe + 4)
+        opt_size = struct.unpack_from("<H", self.data, pe + 20)[0]
+        opt = pe + 24
+        self.pe32plus = struct.unpack_from("<H", self.data, opt)[0] == 0x20B
+        (self.os_major, self.os_minor, _, _,
+         self.subsystem_major, self.subsystem_minor) = struct.unpack_from("<6H", self.data, opt + 40)
+        dirs = opt + (112 if self.pe32plus else 96)
+        ndirs = struct.unpack_from("<I", self.data, dirs - 4)[0]
+        self.directories = [struct.unpack_from("<II", self.data, dirs + 8 * i) for i in range(ndirs)]
+        self.image_base = struct.unpack_from("<Q" if self.pe32plus else "<I", self.data,
+                                             opt + (24 if self.pe32plus else 28))[0]
+        self.sections = []
+        for i in range(nsections):
+            vsize, va, raw_size, raw = struct.unpack_from("<IIII", self.data, opt + opt_size + 40 * i + 8)
+            self.sections.append((va, max(vsize, raw_size), raw, raw_size))
+
+    def read(self, rva, size):
+        for va, vsize, raw, raw_size in self.sections:
+            if va <= rva < va + vsize:
+                start = rva - va
+                return self.data[raw + start:raw + min(start + size, raw_size)].ljust(size, b"\0")
+        raise ValueError(f"RVA {rva:#x} is in no section")
+
+    def tls_callbacks(self):
+        """The VAs in the TLS directory's callback array."""
+        rva, size = self.directories[9] if len(self.directories) > 9 else (0, 0)
+        if not size:
+            return []
+        word = "<Q" if self.pe32plus else "<I"
+        width = struct.calcsize(word)
+        array = struct.unpack_from(word, self.read(rva + 3 * width, width))[0]
+        callbacks = []
+        while array:
+            va = struct.unpack_from(word, self.read(array - self.image_base + width * len(callbacks), width))[0]
+            if not va:
+                break
+            callbacks.append(va)
+        return callbacks
+
+    def version_info(self):
+        """(fixed file version, {string: value}) of the RT_VERSION resource, or None."""
+        rva, size = self.directories[2] if len(self.directories) > 2 else (0, 0)
+        if not size:
+            return None
+        rsrc = self.read(rva, size)
+
+        def entries(offset):
+            named, ids = struct.unpack_from("<HH", rsrc, offset + 12)
+            return [struct.unpack_from("<II", rsrc, offset + 16 + 8 * i) for i in range(named + ids)]
+
+        level = [e for e in entries(0) if e[0] == 16]  # RT_VERSION
+        if not level:
+            return None
+        offset = level[0][1]
+        while offset & 0x80000000:  # name, then language: take the first
+            offset = entries(offset & 0x7FFFFFFF)[0][1]
+        data_rva, data_size = struct.unpack_from("<II", rsrc, offset)
+        blob = self.read(data_rva, data_size)
+
+        def node(at):
+            length, value_length, kind = struct.unpack_from("<HHH", blob, at)
+            key_end = at + 6
+            while blob[key_end:key_end + 2] != b"\0\0":
+                key_end += 2
+            key = blob[at + 6:key_end].decode("utf-16-le")
+            p = (key_end + 2 + 3) & ~3
+            n = value_length * 2 if kind == 1 else value_length
+            value = blob[p:p + n]
+            if kind == 1:
+                value = value.decode("utf-16-le").rstrip("\0")
+            p = (p + n + 3) & ~3
+            children = []
+            while p < at + length:
+                child, p = node(p)
+                children.append(child)
+                p = (p + 3) & ~3
+            return (key, value, children), at + length
+
+        (key, fixed, children), _ = node(0)
+        if key != "VS_VERSION_INFO" or struct.unpack_from("<I", fixed)[0] != 0xFEEF04BD:
+            return None
+        ms, ls = struct.unpack_from("<II", fixed, 8)
+        file_version = f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
+        strings = {}
+        for key, _, tables in children:
+            if key == "StringFileInfo":
+                for _, _, table in tables:
+                    strings.update({k: v for k, v, _ in table})
+        return file_version, strings
+
+
+def symbols(nm, path):
+    """{VA: name} of a file's symbol table."""
+    out = subprocess.run([nm, path], check=True, capture_output=True, text=True).stdout
+    table = {}
+    for line in out.splitlines():
+        m = re.match(r"([0-9a-f]+) \S (\S+)$", line)
+        if m and not m.group(2).startswith("."):  # not a section's own symbol
+            table.setdefault(int(m.group(1), 16), m.group(2))
+    return table
+
+
+def debuglink(objdump, path):
+    """(file name, CRC) from a .gnu_debuglink section, or None."""
+    out = subprocess.run([objdump, "-s", "-j", ".gnu_debuglink", path], capture_output=True, text=True).stdout
+    rows = (re.match(r" [0-9a-f]+ (.{35})", line) for line in out.splitlines())
+    raw = bytes.fromhex("".join(row.group(1).replace(" ", "") for row in rows if row))
+    if not raw:
+        return None
+    name = raw.split(b"\0", 1)[0].decode()
+    crc_at = (len(name) + 1 + 3) & ~3
+    return name, struct.unpack_from("<I", raw, crc_at)[0]
+
+
+def shipping_checks(a, imports):
+    """What a shipped deliverable promises beyond its exports and imports."""
+    errors, lines = [], []
+    pe = Pe(a.dll)
+    for dll, syms in sorted(imports.items()):
+        for sym in sorted(syms & FORBIDDEN_IMPORTS):
+            errors.append(f"imports {sym} from {dll}")
+
+    if a.windows_version:
+        want = tuple(int(x) for x in a.windows_version.split("."))
+        lines.append(f"  OS version {pe.os_major}.{pe.os_minor}, subsystem version "
+                     f"{pe.subsystem_major}.{pe.subsystem_minor}")
+        if (pe.os_major, pe.os_minor) != want or (pe.subsystem_major, pe.subsystem_minor) != want:
+            errors.append(f"PE OS and subsystem version should both be {a.windows_version}")
+
+    headers = subprocess.run([a.objdump, "-h", a.dll], check=True, capture_output=True, text=True).stdout
+    debug_sections = re.findall(r"^\s*\d+\s+(\.debug\S*)", headers, re.M)
+    if debug_sections:
+        errors.append("debug sections shipped: " + ", ".join(debug_sections))
+
+    callbacks = pe.tls_callbacks()
+    if a.debug_file:
+        link = debuglink(a.objdump, a.dll)
+        with open(a.debug_file, "rb") as f:
+            want_link = (os.path.basename(a.debug_file), zlib.crc32(f.read()))
+        if link != want_link:
+            errors.append(f".gnu_debuglink is {link}, want {want_link[0]} with CRC {want_link[1]:#010x}")
+        nm = re.sub(r"objdump$", "nm", a.objdump)
+        table = symbols(nm, a.debug_file)
+        x86 = not pe.pe32plus
+        names = [bare_symbol(table.get(va, f"{va:#x}"), x86) for va in callbacks]
+        lines.append("  TLS callbacks: " + (", ".join(names) or "none"))
+        for name in names:
+            if name not in CRT_TLS_CALLBACKS:
+                errors.append(f"TLS callback {name} is not the C runtime's own")
+        threads = sorted({n for n in table.values() if bare_symbol(n, x86).startswith("pthread_")})
+        if threads:
+            errors.append("links winpthread: " + ", ".join(threads[:5]))
+    elif callbacks:
+        errors.append(f"{len(callbacks)} TLS callbacks, and no debug file to name them")
+
+    if a.version:
+        info = pe.version_info()
+        if info is None:
+            errors.append("no VERSIONINFO resource")
+        else:
+            fixed, strings = info
+            lines.append(f"  VERSIONINFO {fixed}: " + "; ".join(f"{k}={v}" for k, v in sorted(strings.items())))
+            want = {"FileVersion": a.version, "ProductVersion": a.version,
+                    "OriginalFilename": os.path.basename(a.dll)}
+            for key, value in want.items():
+                if strings.get(key) != value:
+                    errors.append(f"VERSIONINFO {key} is {strings.get(key)!r}, want {value!r}")
+            for key in ("FileDescription", "ProductName"):
+                if not strings.get(key):
+                    errors.append(f"VERSIONINFO has no {key}")
+            if fixed != a.version + ".0":
+                errors.append(f"VERSIONINFO file version {fixed}, want {a.version}.0")
+    return errors, lines
 
 
 def listed_exports(path):
@@ -62,11 +267,14 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--objdump", required=True)
     ap.add_argument("--machine", required=True, help="i386 or x86-64")
-    ap.add_argument("--exports", required=True, help="the .def's export names, one a line")
+    ap.add_argument("--exports", help="the .def's export names, one a line, exactly the DLL's")
     ap.add_argument("--allow", action="append", default=[], help="a further DLL that may be imported")
     ap.add_argument("--require", action="append", default=[], help="DLL:symbol that must be imported")
     ap.add_argument("--exact-imports", action="append", default=[],
                     help="a DLL from which only the --require'd symbols may be imported")
+    ap.add_argument("--windows-version", help="MAJOR.MINOR the PE header must ask for")
+    ap.add_argument("--version", help="the version the VERSIONINFO resource must carry")
+    ap.add_argument("--debug-file", help="the split debug file the DLL must link to")
     ap.add_argument("dll")
     a = ap.parse_args()
 
@@ -77,7 +285,7 @@ def main():
     if fmt != want_format:
         errors.append(f"machine: {fmt}, want {want_format}")
 
-    want = listed_exports(a.exports)
+    want = listed_exports(a.exports) if a.exports else exports
     if exports != want:
         if want - exports:
             errors.append("missing exports: " + ", ".join(sorted(want - exports)))
@@ -105,6 +313,10 @@ def main():
         exact = dll.lower() in {e.lower() for e in a.exact_imports}
         listed = ": " + ", ".join(sorted(imports[dll])) if exact else ""
         print(f"  imports {dll}: {len(imports[dll])} symbols{listed}")
+    shipping_errors, lines = shipping_checks(a, imports)
+    errors += shipping_errors
+    for line in lines:
+        print(line)
     for e in errors:
         print("FAIL " + e)
     return 1 if errors else 0

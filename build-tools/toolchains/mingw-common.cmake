@@ -1,8 +1,10 @@
 # What both mingw-w64 targets share; MINGW_TRIPLET names the toolchain.
 set(CMAKE_SYSTEM_NAME Windows)
 # The posix thread model gives the C++ standard library its threads and
-# mutexes (GoogleTest needs them); everything links statically, so no
-# winpthread DLL follows the binaries.
+# mutexes (the test programs use std::thread); everything links statically,
+# so no winpthread DLL follows the binaries. The deliverable DLLs use no C++
+# runtime and link nothing of winpthread, so the thread model reaches none of
+# their bytes (cmake/windows-deliverable.cmake; pe-check proves it).
 set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)

@@ -141,6 +141,24 @@ void label(HDC hdc, int x, int y, const char* text) {
   TextOutA(hdc, x, y, text, int(std::strlen(text)));
 }
 
+// "framepainter.dll 1.0.0 (lullwatch natives)": the version resource of the
+// loaded DLL, read as Explorer reads it.
+std::string versionLine(HMODULE module) {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+  const DWORD size = length && length < MAX_PATH ? GetFileVersionInfoSizeW(path, nullptr) : 0;
+  std::vector<char> info(size);
+  auto text = [&](const wchar_t* key) -> std::string {
+    wchar_t* value = nullptr;
+    UINT chars = 0;
+    std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + key;
+    if (!VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &chars) || !chars) return "?";
+    return std::string(value, value + chars - 1);  // ASCII text; chars counts the terminator
+  };
+  if (!size || !GetFileVersionInfoW(path, 0, size, info.data())) return "framepainter.dll: no version resource";
+  return text(L"OriginalFilename") + " " + text(L"FileVersion") + " (" + text(L"ProductName") + ")";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,6 +169,7 @@ int main(int argc, char** argv) {
   std::string out = argv[1];
   if (!out.empty() && out[0] == '/') out = "Z:" + out;  // a Unix path, as Wine sees it
 
+  std::printf("%s\n", versionLine(painterDll().module).c_str());
   const NativePaint nativePaint = painterDll().nativePaint;
   fakejni::FakeEnv f;
   JNIEnv* env = f.env();

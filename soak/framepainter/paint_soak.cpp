@@ -213,12 +213,15 @@ void paintOnce(FakeEnv& f, jobject component, const Paint& p, Tally& t) {
 }
 
 // `count` paints, a fresh JNIEnv every kPaintsPerEnv of them.
-void paints(int count, std::uint32_t& random, Tally& t) {
+void paints(int count, std::uint32_t& random, Tally& t, Progress& progress) {
   while (count > 0) {
     FakeEnv f;
     f.onCall = [](const std::string& call) { JawtTest_Record(call.c_str()); };
     const jobject component = f.object("com/lullwatch/windows/WindowsNativeCameraSurface");
-    for (int i = 0; i < kPaintsPerEnv && count > 0; ++i, --count) paintOnce(f, component, plan(random), t);
+    for (int i = 0; i < kPaintsPerEnv && count > 0; ++i, --count) {
+      paintOnce(f, component, plan(random), t);
+      progress.step();
+    }
   }
 }
 
@@ -237,11 +240,13 @@ int main(int argc, char** argv) {
 
   std::uint32_t random = 0x9E3779B9;
   Tally t;
-  paints(kWarmupPaints, random, t);
+  Progress progress("framepainter soak");
+  progress.phase("paints (warm-up included)", kWarmupPaints + total / kReadings * kReadings);
+  paints(kWarmupPaints, random, t, progress);
   Readings readings;
   readings.take("after warm-up");
   for (int r = 1; r <= kReadings; ++r) {
-    paints(total / kReadings, random, t);
+    paints(total / kReadings, random, t, progress);
     readings.take("after " + grouped((long long)total / kReadings * r) + " paints");
   }
 

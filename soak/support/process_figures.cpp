@@ -1,8 +1,10 @@
 #include "process_figures.h"
 
+// On Windows 6.0 GetProcessMemoryInfo is psapi.dll's (the programs link psapi).
 #include <psapi.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -79,6 +81,28 @@ std::string grouped(long long value) {
     out += digits[i];
   }
   return value < 0 ? "-" + out : out;
+}
+
+Progress::Progress(std::string program) : program_(std::move(program)), start_(GetTickCount64()), last_(start_) {}
+
+void Progress::phase(std::string what, long long total) {
+  what_ = std::move(what);
+  done_ = 0;
+  total_ = total;
+  print(GetTickCount64());
+}
+
+void Progress::step() {
+  ++done_;
+  const ULONGLONG now = GetTickCount64();
+  if (double(now - last_) >= kSeconds * 1000) print(now);
+}
+
+void Progress::print(ULONGLONG now) {
+  last_ = now;
+  std::printf("  %s: %s of %s %s, %.0f s\n", program_.c_str(), grouped(done_).c_str(), grouped(total_).c_str(),
+              what_.c_str(), double(now - start_) / 1000);
+  std::fflush(stdout);
 }
 
 void Readings::take(const std::string& label) { readings_.push_back({label, processFigures()}); }

@@ -38,6 +38,27 @@ class Readings {
   std::vector<Reading> readings_;
 };
 
+// A line on the standard output at least every kSeconds of a long run, so
+// that a person watching sees it move: what is being counted, how far it has
+// gone, and the time since the program started.
+class Progress {
+ public:
+  static constexpr double kSeconds = 15;
+
+  explicit Progress(std::string program);
+  // Starts counting `what` (as in "paints") from 0 towards `total`, with a line.
+  void phase(std::string what, long long total);
+  // One more done; prints when kSeconds have passed since the last line.
+  void step();
+
+ private:
+  void print(ULONGLONG now);
+
+  std::string program_, what_;
+  long long done_ = 0, total_ = 0;
+  ULONGLONG start_, last_;
+};
+
 // "12,345": counts are easier to read with thousands separated.
 std::string grouped(long long value);
 

@@ -50,11 +50,14 @@ bool sessionChain() {
 
 }  // namespace
 
-PlatformCost measurePlatformCost(int chains) {
-  for (int i = 0; i < 500; ++i) sessionChain();
+PlatformCost measurePlatformCost(int chains, Progress& progress) {
+  constexpr int kWarmupChains = 500;
+  progress.phase("session chains without volumebridge (the platform's own cost)", kWarmupChains + chains);
+  for (int i = 0; i < kWarmupChains; ++i) sessionChain(), progress.step();
   const ProcessFigures before = processFigures();
   for (int i = 0; i < chains; ++i) {
     if (!sessionChain()) return {};
+    progress.step();
   }
   const ProcessFigures after = processFigures();
   PlatformCost cost;

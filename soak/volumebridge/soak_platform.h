@@ -22,10 +22,11 @@ bool reportPlatform();
 
 // Memory the platform keeps of its own for each chain to the session's
 // volume control, found by making the same COM calls directly, without
-// volumebridge, `chains` times after a warm-up. All zero where the platform
-// keeps nothing.
+// volumebridge, `chains` times after a warm-up (each a step of `progress`).
+// All zero where the platform keeps nothing.
+class Progress;
 struct PlatformCost {
   int chains = 0;
   double workingSetPerChain = 0, privateBytesPerChain = 0;
 };
-PlatformCost measurePlatformCost(int chains);
+PlatformCost measurePlatformCost(int chains, Progress& progress);

@@ -94,4 +94,4 @@ bool reportPlatform() {
   return calls > 0 && objects > 0 && leakedObjects == 0 && referencesLeft == 0 && faults == 0 && unbalanced == 0;
 }
 
-PlatformCost measurePlatformCost(int) { return {}; }
+PlatformCost measurePlatformCost(int, Progress&) { return {}; }

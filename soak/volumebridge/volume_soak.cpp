@@ -112,13 +112,16 @@ int main(int argc, char** argv) {
   }
   fakejni::FakeEnv f;
   Run run{f.env()};
+  Progress progress("volumebridge soak");
+  progress.phase("rounds of the eight natives (warm-up included)",
+                 kWarmupCalls + callsOfEach / kReadings * kReadings);
 
-  for (int i = 0; i < kWarmupCalls; ++i) run.round();
+  for (int i = 0; i < kWarmupCalls; ++i) run.round(), progress.step();
   Readings readings;
   readings.take("after warm-up");
   const long long warmupCalls = run.calls, warmupSessionChains = run.sessionChains;
   for (int r = 1; r <= kReadings; ++r) {
-    for (int i = 0; i < callsOfEach / kReadings; ++i) run.round();
+    for (int i = 0; i < callsOfEach / kReadings; ++i) run.round(), progress.step();
     readings.take("after " + grouped((long long)callsOfEach / kReadings * r) + " of each");
   }
 
@@ -131,7 +134,7 @@ int main(int argc, char** argv) {
               grouped(run.outOfRange).c_str(), grouped(run.wrongResults).c_str(), grouped((long long)f.calls.size()).c_str());
   const bool platformClean = reportPlatform();
 
-  const PlatformCost cost = measurePlatformCost(callsOfEach);
+  const PlatformCost cost = measurePlatformCost(callsOfEach, progress);
   const long long chains = run.sessionChains - warmupSessionChains;
   const double workingSetAllowance = std::max(0.0, cost.workingSetPerChain * double(chains));
   const double privateAllowance = std::max(0.0, cost.privateBytesPerChain * double(chains));

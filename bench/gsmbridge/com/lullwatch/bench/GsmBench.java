@@ -6,7 +6,6 @@ import static com.lullwatch.demo.GsmDemo.RATE;
 
 import com.lullwatch.AudioCodec;
 import com.lullwatch.demo.SpeechSignal;
-import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import java.util.function.ToLongFunction;
@@ -130,24 +129,42 @@ public final class GsmBench {
                 spandspEncode.nanosPerFrame() * (1 / encode1 - 1), spandspDecode.nanosPerFrame() * (1 / decode1 - 1));
         System.out.printf("    of which the call itself      %8.0f %8.0f%n",
                 encodeCall.nanosPerFrame(), decodeCall.nanosPerFrame());
-        System.out.printf("    and its array-region calls    %8.0f %8.0f%n",
+        System.out.printf("    and its array-region calls    %8.0f %8.0f%n%n",
                 encodeRegions.nanosPerFrame(), decodeRegions.nanosPerFrame());
-        boolean met = Math.min(Math.min(encode1, encodeBatch), decode1) >= GOAL;
-        System.out.printf("  goal: JNI path at %.2f or more of direct spandsp for encode and decode: %s%n",
-                GOAL, met ? "met" : "NOT met");
 
-        List<String> differ = new ArrayList<>();
-        for (Path p : List.of(jniEncode, batchEncode, libgsmEncode, tritonusEncode)) {
-            int n = differingFrames(p.frames, spandspEncode.frames, FRAME_BYTES);
-            if (n > 0) differ.add(p.name + " encoder: " + n + " of " + FRAMES + " frames");
-        }
-        for (Path p : List.of(jniDecode, libgsmDecode, tritonusDecode)) {
-            int n = differingFrames(p.samples, spandspDecode.samples, FRAME_SAMPLES);
-            if (n > 0) differ.add(p.name + " decoder: " + n + " of " + FRAMES + " frames");
-        }
-        System.out.println("  cross-check against spandsp: " + (differ.isEmpty()
-                ? "every encoder gives the same frames, every decoder the same samples"
-                : "differs: " + String.join("; ", differ)));
+        // What a difference from spandsp means. GSM 06.10 fixes its arithmetic bit for bit, and spandsp and
+        // libgsm both follow the reference; Tritonus is a coder of its own.
+        String jni = "gsmbridge must code exactly as spandsp";
+        String libgsm = "libgsm follows GSM 06.10's reference bit for bit, as spandsp does: one of them strays";
+        String tritonus = "Tritonus is a different coder, not bit-exact with GSM 06.10's reference";
+        int jniEncodeDiffering = differingFrames(jniEncode.frames, spandspEncode.frames, FRAME_BYTES);
+        int batchDiffering = differingFrames(batchEncode.frames, spandspEncode.frames, FRAME_BYTES);
+        int jniDecodeDiffering = differingFrames(jniDecode.samples, spandspDecode.samples, FRAME_SAMPLES);
+        System.out.println("  cross-check against spandsp's frames and samples, on the same input:");
+        crossCheck("encode", jniEncode, jniEncodeDiffering, jni);
+        crossCheck("encode", batchEncode, batchDiffering, jni);
+        crossCheck("encode", libgsmEncode, differingFrames(libgsmEncode.frames, spandspEncode.frames, FRAME_BYTES),
+                libgsm);
+        crossCheck("encode", tritonusEncode,
+                differingFrames(tritonusEncode.frames, spandspEncode.frames, FRAME_BYTES), tritonus);
+        crossCheck("decode", jniDecode, jniDecodeDiffering, jni);
+        crossCheck("decode", libgsmDecode,
+                differingFrames(libgsmDecode.samples, spandspDecode.samples, FRAME_SAMPLES), libgsm);
+        crossCheck("decode", tritonusDecode,
+                differingFrames(tritonusDecode.samples, spandspDecode.samples, FRAME_SAMPLES), tritonus);
+
+        boolean fast = Math.min(Math.min(encode1, encodeBatch), decode1) >= GOAL;
+        boolean exact = jniEncodeDiffering + batchDiffering + jniDecodeDiffering == 0;
+        System.out.printf("%n  goal: JNI path at %.2f or more of direct spandsp for encode and decode: %s%n",
+                GOAL, fast ? "met" : "NOT met");
+        System.out.printf("  goal: AudioCodec gives spandsp's frames and samples exactly: %s%n",
+                exact ? "met" : "NOT met");
+    }
+
+    /** One line: the same as spandsp, or how many frames differ and why that can be. */
+    static void crossCheck(String way, Path p, int differing, String why) {
+        System.out.printf("    %s  %-38s %s%n", way, p.name, differing == 0 ? "the same"
+                : "differs in " + differing + " of " + FRAMES + " frames: " + why);
     }
 
     static void row(Path encode, Path decode) {

@@ -3,8 +3,12 @@ package com.lullwatch.demo;
 import com.lullwatch.AudioCodec;
 import java.io.IOException;
 import java.io.PrintStream;
+import java.nio.file.AccessDeniedException;
+import java.nio.file.FileAlreadyExistsException;
+import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.NoSuchFileException;
+import java.nio.file.NotDirectoryException;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
@@ -22,7 +26,16 @@ public final class GsmDemo {
     public static final int FRAME_SAMPLES = 160;  // 20 ms
     public static final int FRAME_BYTES = 33;
     static final String NEED = Wav.describe(Wav.PCM, 1, RATE, 16) + " WAV";
-    static final String USAGE = "usage: GsmDemo [-o OUTDIR] [INPUT.wav]  (no input: a speech clip of its own)";
+    static final String USAGE = "usage: build-tools/demos/gsmbridge.sh [--version] [-o OUTDIR] [INPUT.wav]";
+    static final String HELP = USAGE + "\n"
+            + "Encodes INPUT.wav (" + Wav.describe(Wav.PCM, 1, RATE, 16) + ") to raw 33-byte GSM 06.10 frames\n"
+            + "through gsmbridge and decodes them back; prints frames, bytes, speed and the round trip's SNR.\n"
+            + "Without INPUT.wav it codes a speech clip of its own (espeak-ng, or a generated signal).\n"
+            + "  -o OUTDIR  the folder for NAME.gsm and NAME.decoded.wav (made if missing;\n"
+            + "             default: demo-out/ in the repository)\n"
+            + "  --version  the version line alone\n"
+            + "  -h, --help this text\n"
+            + "Paths are taken from the folder you run it in.";
     private static final String TEXT = "Speech coding at thirteen kilobits per second. "
             + "The quick brown fox jumps over the lazy dog, and the codec keeps every word clear.";
     private static final int SYNTHETIC_SECONDS = 5;
@@ -39,6 +52,7 @@ public final class GsmDemo {
     private GsmDemo() {}
 
     public static void main(String[] args) {
+        System.out.println(versionLine());
         System.exit(run(args, System.out, System.err));
     }
 
@@ -47,7 +61,12 @@ public final class GsmDemo {
         Path outDir = Paths.get("demo-out");
         Path input = null;
         for (int i = 0; i < args.length; i++) {
-            if (args[i].equals("-o") && i + 1 < args.length) {
+            if (args[i].equals("--version")) {
+                return 0;  // main has printed it
+            } else if (args[i].equals("-h") || args[i].equals("--help")) {
+                out.println(HELP);
+                return 0;
+            } else if (args[i].equals("-o") && i + 1 < args.length) {
                 outDir = Paths.get(args[++i]);
             } else if (args[i].startsWith("-") || input != null) {
                 err.println(USAGE);
@@ -58,27 +77,37 @@ public final class GsmDemo {
         }
 
         List<Path> written = new ArrayList<>();
+        Path writing = outDir;  // what an output failure names
         try {
             short[] pcm;
             String name;
             if (input == null) {
-                Files.createDirectories(outDir);
-                name = "speech";
-                input = outDir.resolve(name + ".wav");
                 pcm = speechClip(out);
+                name = "speech";
+                makeFolder(outDir);
+                input = writing = outDir.resolve(name + ".wav");
                 Wav.write(input, pcm, RATE);
                 written.add(input);
             } else {
-                pcm = readInput(input);
+                pcm = readInput(input, err);
                 name = input.getFileName().toString().replaceFirst("(?i)\\.wav$", "");
-                Files.createDirectories(outDir);
+                makeFolder(outDir);
             }
-            roundTrip(pcm, input, outDir.resolve(name + ".gsm"), outDir.resolve(name + ".decoded.wav"), written, out);
+            RoundTrip result = roundTrip(pcm);
+            Path gsmPath = outDir.resolve(name + ".gsm");
+            Path decodedPath = outDir.resolve(name + ".decoded.wav");
+            writing = gsmPath;
+            Wav.writeAtomically(gsmPath, result.gsm);
+            written.add(gsmPath);
+            writing = decodedPath;
+            Wav.write(decodedPath, result.decoded, RATE);
+            written.add(decodedPath);
+            result.print(pcm, input, gsmPath, decodedPath, out);
             return 0;
         } catch (BadInput e) {
             err.println(e.getMessage());
         } catch (IOException e) {
-            err.println("gsm demo: " + e);
+            err.println(outputFailure(writing, e));
             for (Path p : written) {
                 try {
                     Files.deleteIfExists(p);
@@ -90,32 +119,111 @@ public final class GsmDemo {
         return 1;
     }
 
-    /** The samples of an 8 kHz mono 16-bit PCM WAV file, or a one-line report of what is wrong. */
-    static short[] readInput(Path path) throws BadInput {
+    /** The project's version, from the manifest of the jar the demo runs from. */
+    static String versionLine() {
+        String version = GsmDemo.class.getPackage().getImplementationVersion();
+        return "lullwatch natives " + (version != null ? version : "(version unknown: not run from its jar)");
+    }
+
+    /**
+     * The samples of an 8 kHz mono 16-bit PCM WAV file, or a one-line report of what is wrong. A data
+     * chunk that ran past the end of the file is noted in one line on err.
+     */
+    static short[] readInput(Path path, PrintStream err) throws BadInput {
         Wav wav;
         try {
             wav = Wav.read(path);
         } catch (NoSuchFileException e) {
             throw new BadInput(path + ": no such file");
         } catch (IOException e) {
-            throw new BadInput(path + ": cannot read: " + e.getMessage());
+            throw new BadInput(path + ": cannot read: " + reason(e));
         } catch (Wav.FormatException e) {
-            throw new BadInput(path + ": " + e.getMessage() + "; need " + NEED);
+            String convert = e.getMessage().startsWith("not a WAV file") ? convertHint(path) : "";
+            throw new BadInput(path + ": " + e.getMessage() + "; need " + NEED + convert);
+        }
+        if (!wav.is(Wav.PCM, 1, RATE, 16)) {
+            throw new BadInput(path + ": " + wav.describe() + "; need " + NEED + convertHint(path));
         }
         String found = null;
-        if (!wav.is(Wav.PCM, 1, RATE, 16)) {
-            found = wav.describe();
-        } else if (wav.data.length % 2 != 0) {
+        if (wav.data.length % 2 != 0) {
             found = "truncated: data chunk of " + wav.data.length + " bytes ends inside a sample";
         } else if (wav.data.length == 0) {
             found = "no samples (empty data chunk)";
         }
         if (found != null) throw new BadInput(path + ": " + found + "; need " + NEED);
+        if (wav.ranPastEnd()) {
+            // 0x7FFFF000 and up are the placeholders of writers that stream; a smaller size is a file cut short.
+            String why = wav.declaredDataSize >= 0x7FFFF000L
+                    ? "a size left unset by a writer streaming to a pipe" : "the file may be cut short";
+            err.printf("%s: data chunk declares %d bytes, more than the file holds (%s); reading the %d samples to"
+                    + " the end of the file%n", path, wav.declaredDataSize, why, wav.data.length / 2);
+        }
         return wav.samples16();
     }
 
-    private static void roundTrip(short[] pcm, Path input, Path gsmPath, Path decodedPath, List<Path> written,
-                                  PrintStream out) throws IOException {
+    /** How to make the file the demo takes, as a sox command on the user's own paths. */
+    static String convertHint(Path path) {
+        String name = path.getFileName().toString().replaceFirst("(?i)\\.[a-z0-9]+$", "");
+        Path converted = path.resolveSibling(name + "-8k.wav");
+        return " (convert it: sox " + shellWord(path) + " -r " + RATE + " -c 1 -b 16 " + shellWord(converted) + ")";
+    }
+
+    private static String shellWord(Path path) {
+        String s = path.toString();
+        return s.matches("[A-Za-z0-9_./+:@%=,-]+") ? s : "'" + s.replace("'", "'\\''") + "'";
+    }
+
+    /** -o names a folder: made if missing; a file of that name is in the way. */
+    private static void makeFolder(Path dir) throws IOException {
+        if (Files.exists(dir) && !Files.isDirectory(dir)) {
+            throw new FileAlreadyExistsException(dir.toString(), null, "a file of that name is in the way (-o takes a folder)");
+        }
+        Files.createDirectories(dir);
+    }
+
+    /** "gsm demo: cannot write PATH: what went wrong", naming the file the system named, or the one being written. */
+    public static String outputFailure(Path writing, IOException e) {
+        Path named = writing;
+        if (e instanceof FileSystemException && ((FileSystemException) e).getFile() != null) {
+            Path file = Paths.get(((FileSystemException) e).getFile());
+            // A failure on the file written beside the target is the target's.
+            if (!file.getFileName().toString().endsWith(".part")) named = file;
+        }
+        return "gsm demo: cannot write " + named + ": " + reason(e);
+    }
+
+    /** What went wrong, in words rather than an exception's class name. */
+    static String reason(IOException e) {
+        if (e instanceof AccessDeniedException) return "permission denied";
+        if (e instanceof NoSuchFileException) return "no such folder";
+        if (e instanceof NotDirectoryException) return "not a folder";
+        if (e instanceof FileAlreadyExistsException) {
+            String why = ((FileAlreadyExistsException) e).getReason();
+            return why != null ? why : "a file of that name is in the way";
+        }
+        String why = e instanceof FileSystemException ? ((FileSystemException) e).getReason() : e.getMessage();
+        if (why == null || why.isEmpty()) why = e.getClass().getSimpleName();
+        return Character.toLowerCase(why.charAt(0)) + why.substring(1);
+    }
+
+    /** The coded frames, the decoded samples and how long each way took. */
+    private record RoundTrip(byte[] gsm, short[] decoded, long encodeNanos, long decodeNanos) {
+        void print(short[] pcm, Path input, Path gsmPath, Path decodedPath, PrintStream out) {
+            int frames = gsm.length / FRAME_BYTES;
+            double seconds = (double) pcm.length / RATE;
+            String path = "%-" + Math.max(input.toString().length(), decodedPath.toString().length()) + "s  ";
+            out.printf("  input    " + path + "%.2f s, %d samples%n", input, seconds, pcm.length);
+            out.printf("  encoded  " + path + "%d frames, %d bytes, %.2f:1 (%.1f kbit/s)%n", gsmPath, frames,
+                    gsm.length, 2.0 * pcm.length / gsm.length, 8.0 * gsm.length / seconds / 1000);
+            out.printf("  decoded  " + path + "%d samples%n", decodedPath, decoded.length);
+            out.printf("  speed    encode %.0fx, decode %.0fx real time (one frame per call)%n",
+                    seconds * 1e9 / encodeNanos, seconds * 1e9 / decodeNanos);
+            out.printf("  SNR      %.1f dB (waveform; GSM 06.10 is a perceptual codec, so a modest figure is normal)%n",
+                    snr(pcm, decoded));
+        }
+    }
+
+    private static RoundTrip roundTrip(short[] pcm) {
         int frames = (pcm.length + FRAME_SAMPLES - 1) / FRAME_SAMPLES;
         // encode reads a whole frame for a started one: the last frame is padded with silence.
         short[] padded = Arrays.copyOf(pcm, frames * FRAME_SAMPLES);
@@ -146,22 +254,7 @@ public final class GsmDemo {
             AudioCodec.close();
         }
 
-        short[] result = Arrays.copyOf(decoded, pcm.length);
-        Wav.writeAtomically(gsmPath, gsm);
-        written.add(gsmPath);
-        Wav.write(decodedPath, result, RATE);
-        written.add(decodedPath);
-
-        double seconds = (double) pcm.length / RATE;
-        String path = "%-" + Math.max(input.toString().length(), decodedPath.toString().length()) + "s  ";
-        out.printf("  input    " + path + "%.2f s, %d samples%n", input, seconds, pcm.length);
-        out.printf("  encoded  " + path + "%d frames, %d bytes, %.2f:1 (%.1f kbit/s)%n", gsmPath, frames,
-                gsm.length, 2.0 * pcm.length / gsm.length, 8.0 * gsm.length / seconds / 1000);
-        out.printf("  decoded  " + path + "%d samples%n", decodedPath, result.length);
-        out.printf("  speed    encode %.0fx, decode %.0fx real time (one frame per call)%n",
-                seconds * 1e9 / encodeNanos, seconds * 1e9 / decodeNanos);
-        out.printf("  SNR      %.1f dB (waveform; GSM 06.10 is a perceptual codec, so a modest figure is normal)%n",
-                snr(pcm, result));
+        return new RoundTrip(gsm, Arrays.copyOf(decoded, pcm.length), encodeNanos, decodeNanos);
     }
 
     /** GSM 06.10 has no look-ahead: output sample n belongs to input sample n, so no alignment is needed. */

@@ -29,13 +29,16 @@ public final class Wav {
     public final int rate;
     public final int bits;
     public final byte[] data;
+    /** What the data chunk's header declares; more than data.length when the chunk ran past the end. */
+    public final long declaredDataSize;
 
-    private Wav(int format, int channels, int rate, int bits, byte[] data) {
+    private Wav(int format, int channels, int rate, int bits, byte[] data, long declaredDataSize) {
         this.format = format;
         this.channels = channels;
         this.rate = rate;
         this.bits = bits;
         this.data = data;
+        this.declaredDataSize = declaredDataSize;
     }
 
     public static Wav read(Path path) throws IOException, FormatException {
@@ -45,7 +48,11 @@ public final class Wav {
     /**
      * Chunks may come in any order, unknown ones are skipped and odd-sized ones
      * carry a pad byte. The RIFF size is not trusted: writers that stream often
-     * leave it wrong, so the chunks are walked to the end of the bytes.
+     * leave it wrong, so the chunks are walked to the end of the bytes. A data
+     * chunk that declares more than the file holds runs to its end: a writer
+     * streaming to a pipe cannot go back to fill in the size and leaves a
+     * placeholder (sox 0x7FFFF000, ffmpeg 0xFFFFFFFF), so the samples are
+     * taken to the end, whole sample frames only (see {@link #ranPastEnd}).
      */
     public static Wav parse(byte[] file) throws FormatException {
         if (file.length == 0) throw new FormatException("empty file");
@@ -59,6 +66,7 @@ public final class Wav {
 
         Fmt fmt = null;
         byte[] data = null;
+        long declaredDataSize = 0;
         long pos = 12;
         while (fmt == null || data == null) {
             long left = file.length - pos;
@@ -67,15 +75,30 @@ public final class Wav {
             String id = printable(tag(file, (int) pos));
             long size = Integer.toUnsignedLong(in.getInt((int) pos + 4));
             int body = (int) pos + 8;
+            if (id.equals("data") && data == null && fmt != null && size > file.length - body) {
+                int frame = Math.max(1, fmt.channels * ((fmt.bits + 7) / 8));
+                int present = file.length - body;
+                data = Arrays.copyOfRange(file, body, body + present - present % frame);
+                declaredDataSize = size;
+                break;
+            }
             if (size > file.length - body) {
                 throw new FormatException("truncated: '" + id + "' chunk declares " + size + " bytes, "
                         + (file.length - body) + " present");
             }
             if (id.equals("fmt ") && fmt == null) fmt = parseFmt(in, body, (int) size);
-            if (id.equals("data") && data == null) data = Arrays.copyOfRange(file, body, body + (int) size);
+            if (id.equals("data") && data == null) {
+                data = Arrays.copyOfRange(file, body, body + (int) size);
+                declaredDataSize = size;
+            }
             pos = body + size + (size & 1);
         }
-        return new Wav(fmt.format, fmt.channels, fmt.rate, fmt.bits, data);
+        return new Wav(fmt.format, fmt.channels, fmt.rate, fmt.bits, data, declaredDataSize);
+    }
+
+    /** Whether the data chunk declared more bytes than the file holds and was read to its end instead. */
+    public boolean ranPastEnd() {
+        return declaredDataSize > data.length;
     }
 
     private record Fmt(int format, int channels, int rate, int bits) {}

@@ -47,6 +47,7 @@ public final class GsmSoak {
     long differingPeriods;
     long wrongResults;
     long exceptionsRaised;
+    long start;
 
     public static void main(String[] args) throws IOException {
         if (!ManagementFactory.getRuntimeMXBean().getInputArguments().contains("-Xcheck:jni")) {
@@ -65,13 +66,18 @@ public final class GsmSoak {
         referenceFrames = frames.clone();
         referenceSamples = samples.clone();
 
-        long start = System.nanoTime();
+        // A line of progress at the start and after each reading, a few seconds apart, out of the coding loop.
+        // The first line loads what printing needs before the warm-up's reading.
+        start = System.nanoTime();
+        progress(0);
         for (int p = 0; p < WARMUP_PERIODS; p++) period(p);
         long warmKib = residentKib();
+        progress(WARMUP_PERIODS);
         long[] readings = new long[READINGS];
         for (int r = 0; r < READINGS; r++) {
             for (int p = 0; p < PERIODS / READINGS; p++) period(p);
             readings[r] = residentKib();
+            progress(WARMUP_PERIODS + PERIODS / READINGS * (r + 1));
         }
         double seconds = (System.nanoTime() - start) / 1e9;
 
@@ -138,6 +144,12 @@ public final class GsmSoak {
             expect(0, AudioCodec.encode(pcm, 0, frame, FRAME_SAMPLES));
             expect(0, AudioCodec.decode(frame, block, FRAME_BYTES));
         }
+    }
+
+    /** Plain concatenation: printf's formatting, used during the run, grew the resident memory by 3 MB. */
+    void progress(int periodsDone) {
+        System.out.println("  gsmbridge soak: " + periodsDone + " of " + (WARMUP_PERIODS + PERIODS)
+                + " open periods (warm-up included), " + (System.nanoTime() - start) / 1_000_000_000 + " s");
     }
 
     void expect(int expected, int actual) {

@@ -15,7 +15,10 @@ import java.io.PrintStream;
 import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.AccessDeniedException;
+import java.nio.file.FileSystemException;
 import java.nio.file.Files;
+import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.util.Arrays;
 import java.util.stream.Stream;
@@ -25,7 +28,7 @@ import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
 
-/** The GSM demo's WAV input checks and one round trip through gsmbridge. */
+/** The GSM demo's WAV input checks, its output failures and one round trip through gsmbridge. */
 class GsmDemoTest {
     static final short[] SPEECH = SpeechSignal.generate(4000);  // 25 frames
     static final byte[] PCM_DATA = le16(SPEECH);
@@ -47,12 +50,13 @@ class GsmDemoTest {
                         "truncated: chunk header cut off at byte 12"),
                 Arguments.of("truncated fmt chunk", Arrays.copyOf(GOOD, 30),
                         "truncated: 'fmt ' chunk declares 16 bytes, 10 present"),
-                Arguments.of("truncated data chunk", Arrays.copyOf(GOOD, 1044),
-                        "truncated: 'data' chunk declares 8000 bytes, 1000 present"),
                 Arguments.of("half a sample", riff(fmt(1, 1, 8000, 16), chunk("data", new byte[3])),
                         "truncated: data chunk of 3 bytes ends inside a sample"),
                 Arguments.of("no data chunk", riff(fmt(1, 1, 8000, 16)), "no data chunk"),
                 Arguments.of("no fmt chunk", riff(chunk("data", PCM_DATA)), "no fmt chunk"),
+                Arguments.of("data running to the end before any fmt",
+                        riff(withSize(chunk("data", PCM_DATA), 0x7FFFF000), fmt(1, 1, 8000, 16)),
+                        "truncated: 'data' chunk declares 2147479552 bytes, 8024 present"),
                 Arguments.of("short fmt chunk", riff(chunk("fmt ", new byte[14]), chunk("data", PCM_DATA)),
                         "fmt chunk of 14 bytes, too short"),
                 Arguments.of("empty data", riff(fmt(1, 1, 8000, 16), chunk("data", new byte[0])),
@@ -80,7 +84,11 @@ class GsmDemoTest {
         Files.write(input, file);
         Run run = demo(input.toString());
         assertEquals(1, run.status);
-        assertEquals(input + ": " + found + "; need 8000 Hz mono 16-bit PCM WAV" + System.lineSeparator(), run.err);
+        // Another kind of audio gets the command that converts it.
+        String convert = found.startsWith("not a WAV") || found.contains(" Hz ")
+                ? " (convert it: sox " + input + " -r 8000 -c 1 -b 16 " + dir.resolve("input-8k.wav") + ")" : "";
+        assertEquals(input + ": " + found + "; need 8000 Hz mono 16-bit PCM WAV" + convert + System.lineSeparator(),
+                run.err);
         assertEquals("", run.out);
         assertFalse(Files.exists(dir.resolve("out")), "output folder made");
     }
@@ -92,7 +100,10 @@ class GsmDemoTest {
                 Arguments.of("data first, odd unknown chunk padded",
                         riff(chunk("data", PCM_DATA), chunk("LIST", unknownOdd), fmt(1, 1, 8000, 16))),
                 Arguments.of("extensible PCM", riff(extensible(1, 16), chunk("data", PCM_DATA))),
-                Arguments.of("streamed RIFF size, trailing bytes", withRiffSize(concat(GOOD, new byte[5]), -1)));
+                Arguments.of("streamed RIFF size, trailing bytes", withRiffSize(concat(GOOD, new byte[5]), -1)),
+                Arguments.of("data size plainly smaller than what follows counts as given",
+                        riff(fmt(1, 1, 8000, 16), withSize(chunk("data", concat(PCM_DATA, new byte[4000])),
+                                PCM_DATA.length))));
     }
 
     @ParameterizedTest(name = "{0}")
@@ -101,6 +112,74 @@ class GsmDemoTest {
         Wav wav = Wav.parse(file);
         assertTrue(wav.is(Wav.PCM, 1, 8000, 16), wav.describe());
         assertArrayEquals(SPEECH, wav.samples16());
+    }
+
+    /** Writers streaming to a pipe leave a placeholder size; a file cut short reads the same way. */
+    static Stream<Arguments> dataRunningPastTheEnd() {
+        return Stream.of(
+                Arguments.of("sox", 0x7FFFF000, "a size left unset by a writer streaming to a pipe"),
+                Arguments.of("ffmpeg", 0xFFFFFFFF, "a size left unset by a writer streaming to a pipe"),
+                Arguments.of("cut short", PCM_DATA.length + 1000, "the file may be cut short"));
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("dataRunningPastTheEnd")
+    void dataRunningPastTheEndIsReadToTheEndInWholeSamples(String name, int size, String why) throws Exception {
+        // An odd byte at the end: half a sample, left out.
+        byte[] file = riff(fmt(1, 1, 8000, 16), withSize(chunk("data", concat(PCM_DATA, new byte[] {9})), size));
+        Path input = dir.resolve("streamed.wav");
+        Files.write(input, Arrays.copyOf(file, file.length - 1));  // no pad byte: the file ends with the data
+
+        assertArrayEquals(SPEECH, Wav.read(input).samples16());
+        Run run = demo(input.toString());
+        assertEquals(0, run.status, run.err);
+        assertEquals(input + ": data chunk declares " + Integer.toUnsignedString(size) + " bytes, more than the file"
+                + " holds (" + why + "); reading the " + SPEECH.length + " samples to the end of the file"
+                + System.lineSeparator(), run.err);
+        assertTrue(run.out.contains("25 frames, 825 bytes"), run.out);
+    }
+
+    static Stream<Arguments> outputFailures() {
+        Path gsm = Path.of("out/talk.gsm");
+        return Stream.of(
+                Arguments.of(new IOException("No space left on device"), "out/talk.gsm: no space left on device"),
+                Arguments.of(new FileSystemException("out/.talk.gsm.part", null, "Read-only file system"),
+                        "out/talk.gsm: read-only file system"),
+                Arguments.of(new AccessDeniedException("out/.talk.gsm.part"), "out/talk.gsm: permission denied"),
+                Arguments.of(new FileSystemException("out", null, "Read-only file system"),
+                        "out: read-only file system"),
+                Arguments.of(new NoSuchFileException("out/.talk.gsm.part"), "out/talk.gsm: no such folder"),
+                Arguments.of(new FileSystemException("a.wav/out", null, "Not a directory"),
+                        "a.wav/out: not a directory"))
+                .map(a -> Arguments.of(gsm, a.get()[0], "gsm demo: cannot write " + a.get()[1]));
+    }
+
+    @ParameterizedTest(name = "{2}")
+    @MethodSource("outputFailures")
+    void outputFailureNamesTheFileInWords(Path writing, IOException e, String line) {
+        assertEquals(line, GsmDemo.outputFailure(writing, e));
+    }
+
+    @Test
+    void outputFolderThatIsAFileGetsOneLineAndNothingWritten() throws IOException {
+        Path input = dir.resolve("talk.wav");
+        Files.write(input, GOOD);
+        Path taken = Files.write(dir.resolve("taken"), new byte[] {1});
+        Run run = demo(input.toString(), "-o", taken.toString());
+        assertEquals(1, run.status);
+        assertEquals("gsm demo: cannot write " + taken + ": a file of that name is in the way (-o takes a folder)"
+                + System.lineSeparator(), run.err);
+        try (Stream<Path> files = Files.list(dir)) {
+            assertEquals(2, files.count(), "nothing written beside the input and the file in the way");
+        }
+    }
+
+    @Test
+    void helpNamesTheOutputFolderOption() {
+        Run run = demo("--help");
+        assertEquals(0, run.status);
+        assertTrue(run.out.contains("-o OUTDIR"), run.out);
+        assertEquals("", run.err);
     }
 
     @Test
@@ -136,10 +215,12 @@ class GsmDemoTest {
 
     record Run(int status, String out, String err) {}
 
-    Run demo(String input) {
+    /** The demo with its outputs in out/ unless the arguments say otherwise. */
+    Run demo(String... args) {
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         ByteArrayOutputStream err = new ByteArrayOutputStream();
-        int status = GsmDemo.run(new String[] {"-o", dir.resolve("out").toString(), input},
+        String[] all = concat(new String[] {"-o", dir.resolve("out").toString()}, args);
+        int status = GsmDemo.run(all,
                 new PrintStream(out, true, StandardCharsets.UTF_8), new PrintStream(err, true, StandardCharsets.UTF_8));
         return new Run(status, out.toString(StandardCharsets.UTF_8), err.toString(StandardCharsets.UTF_8));
     }
@@ -195,8 +276,19 @@ class GsmDemoTest {
     }
 
     static byte[] withRiffSize(byte[] file, int size) {
-        ByteBuffer.wrap(file).order(ByteOrder.LITTLE_ENDIAN).putInt(4, size);
-        return file;
+        return withSize(file, size);
+    }
+
+    /** A chunk (or the RIFF header) whose size field says `size`, whatever follows. */
+    static byte[] withSize(byte[] chunk, int size) {
+        ByteBuffer.wrap(chunk).order(ByteOrder.LITTLE_ENDIAN).putInt(4, size);
+        return chunk;
+    }
+
+    static String[] concat(String[] a, String[] b) {
+        String[] all = Arrays.copyOf(a, a.length + b.length);
+        System.arraycopy(b, 0, all, a.length, b.length);
+        return all;
     }
 
     static byte[] concat(byte[]... parts) {

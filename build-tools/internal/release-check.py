@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Checks a release archive made by build-tools/release.sh, and prints the
+sizes of its DLLs against their goals.
+
+- it holds exactly the expected files, under one folder named after it;
+- SHA256SUMS lists every other file, and every sum verifies;
+- its libraries are the very files in dist/, which the tests ran;
+- every DLL passes pe-check's shipping checks against the debug file beside
+  it in the archive: VERSIONINFO of this version, no debug sections, a
+  .gnu_debuglink to that file, nothing of ours running outside a call;
+- the stripped x86 deliverables are within their size goals;
+- the notices carry the licence texts they promise;
+- the Mac library, when there, has no debug sections and this version as
+  its Mach-O current version.
+"""
+import hashlib
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+# The Windows deliverables, and the most their stripped x86 build may weigh.
+SIZE_GOALS = {
+    "standbyprobe.dll": 16 * 1024,
+    "framepainter.dll": 16 * 1024,
+    "volumebridge.dll": 24 * 1024,
+    "gsmbridge.dll": 64 * 1024,
+}
+WINDOWS_TARGETS = {
+    "windows-x86": ("i386", "i686-w64-mingw32-objdump"),
+    "windows-x64": ("x86-64", "x86_64-w64-mingw32-objdump"),
+}
+MAC_LIBRARY = "macos-x64/libframelayer.dylib"
+NOTICE_TEXTS = ["GNU LESSER GENERAL PUBLIC LICENSE", "Version 2.1, February 1999",
+                "Steve Underwood", "Technische Universitaet Berlin", "mingw-w64",
+                "GCC RUNTIME LIBRARY EXCEPTION"]
+
+
+def expected_files():
+    files = {"README.txt", "THIRD-PARTY-NOTICES.txt", "SHA256SUMS"}
+    for target in WINDOWS_TARGETS:
+        for dll in SIZE_GOALS:
+            files |= {f"{target}/{dll}", f"debug/{target}/{dll}.debug"}
+    if os.path.exists(os.path.join(ROOT, "dist", MAC_LIBRARY)):
+        files.add(MAC_LIBRARY)
+    return files
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def check_sums(folder, names, errors):
+    listed = {}
+    with open(os.path.join(folder, "SHA256SUMS")) as f:
+        for line in f:
+            digest, name = line.rstrip("\n").split("  ", 1)
+            listed[name] = digest
+    if set(listed) != names - {"SHA256SUMS"}:
+        errors.append("SHA256SUMS does not list exactly the other files")
+    for name, digest in sorted(listed.items()):
+        if name in names and sha256(os.path.join(folder, name)) != digest:
+            errors.append(f"SHA256SUMS: {name} does not verify")
+
+
+def check_mac(folder, version, errors):
+    dylib = os.path.join(folder, MAC_LIBRARY)
+    objdump = "llvm-objdump-14"
+    sections = subprocess.run([objdump, "--section-headers", dylib], capture_output=True, text=True).stdout
+    if "__debug" in sections or "__DWARF" in sections:
+        errors.append(f"{MAC_LIBRARY}: debug sections shipped")
+    headers = subprocess.run([objdump, "--macho", "--dylib-id", "--private-headers", dylib],
+                             capture_output=True, text=True).stdout
+    m = re.search(r"cmd LC_ID_DYLIB.*?current version (\S+)", headers, re.S)
+    if not m or m.group(1) != version:
+        errors.append(f"{MAC_LIBRARY}: current version {m.group(1) if m else None}, want {version}")
+
+
+def main():
+    archive = sys.argv[1]
+    with open(os.path.join(ROOT, "VERSION")) as f:
+        version = f.readline().strip()
+    name = f"lullwatch-natives-{version}"
+    errors = []
+    if os.path.basename(archive) != name + ".zip":
+        errors.append(f"{archive} is not named {name}.zip")
+
+    with zipfile.ZipFile(archive) as z, tempfile.TemporaryDirectory() as tmp:
+        entries = z.namelist()
+        outside = [e for e in entries if not e.startswith(name + "/")]
+        if outside:
+            errors.append("entries outside " + name + "/: " + ", ".join(outside))
+        names = {e[len(name) + 1:] for e in entries} - {""}
+        want = expected_files()
+        if names != want:
+            for e in sorted(want - names):
+                errors.append(f"missing: {e}")
+            for e in sorted(names - want):
+                errors.append(f"unexpected: {e}")
+        z.extractall(tmp)
+        folder = os.path.join(tmp, name)
+
+        check_sums(folder, names, errors)
+        for e in sorted(names):
+            if e.startswith(("windows-", "macos-", "debug/")):
+                dist = os.path.join(ROOT, "dist", e)
+                if not os.path.exists(dist) or sha256(dist) != sha256(os.path.join(folder, e)):
+                    errors.append(f"{e} is not the file in dist/")
+
+        sizes = {}
+        for target, (machine, objdump) in WINDOWS_TARGETS.items():
+            for dll in SIZE_GOALS:
+                path = os.path.join(folder, target, dll)
+                if not os.path.exists(path):
+                    continue
+                sizes[target, dll] = os.path.getsize(path)
+                debug = os.path.join(folder, "debug", target, dll + ".debug")
+                check = subprocess.run(
+                    [sys.executable, os.path.join(ROOT, "build-tools", "internal", "pe-check.py"), "--objdump", objdump,
+                     "--machine", machine, "--version", version, "--debug-file", debug,
+                     # Exports and exact imports are each library's own PE check's.
+                     "--allow", "jawt.dll", path],
+                    capture_output=True, text=True)
+                print(check.stdout.replace(folder + "/", ""), end="")
+                if check.returncode != 0:
+                    errors.append(f"{target}/{dll}: pe-check failed")
+
+        with open(os.path.join(folder, "THIRD-PARTY-NOTICES.txt")) as f:
+            notices = f.read()
+        for text in NOTICE_TEXTS:
+            if text not in notices:
+                errors.append(f"THIRD-PARTY-NOTICES.txt lacks '{text}'")
+        if MAC_LIBRARY in names:
+            check_mac(folder, version, errors)
+
+    print(f"\n{'stripped size':<18}{'windows-x86':>12}{'goal':>8}{'windows-x64':>13}")
+    for dll, goal in SIZE_GOALS.items():
+        x86, x64 = sizes.get(("windows-x86", dll)), sizes.get(("windows-x64", dll))
+        verdict = "" if x86 is None else ("  ok" if x86 <= goal else "  OVER")
+        print(f"{dll:<18}{x86 or '-':>12}{goal:>8}{x64 or '-':>13}{verdict}")
+        if x86 is not None and x86 > goal:
+            errors.append(f"windows-x86/{dll} is {x86} bytes, over its goal of {goal}")
+
+    for e in errors:
+        print("FAIL " + e)
+    print(f"release check of {os.path.basename(archive)}: " + ("failed" if errors else "passed"))
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
