@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-using NativePaint = void(JNICALL*)(JNIEnv* env, jobject component, jint ignored, jbyteArray pixels, jint frameWidth,
-                                   jint frameHeight, jint pixelFormat, jint x, jint y, jint width, jint height);
+#include "com_lullwatch_windows_WindowsNativeCameraSurface.h"  // the natives as Java declares them
+
+using NativePaint = decltype(&Java_com_lullwatch_windows_WindowsNativeCameraSurface_nativePaint);
 
 struct PainterDll {
   HMODULE module;
