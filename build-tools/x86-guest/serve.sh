@@ -22,22 +22,42 @@ case "$action" in
     rm -rf "$ctl"
     mkdir -p "$ctl"
     ctl=$(cd "$ctl" && pwd)
-    cp "$guest_dir/guest-serve.sh" "$ctl/job.sh"
-    started=$(date +%s)
-    guest_start "$image" "$ctl" 1 "$@"
-    timeout=${LULLWATCH_GUEST_BOOT_TIMEOUT:-300}
-    while [ ! -e "$ctl/ready" ]; do
-      if ! guest_alive "$ctl"; then
+    # Now and then a TCG guest with many virtual CPUs hangs while it boots (a
+    # kernel worker spinning for minutes, "soft lockup" on the console), where
+    # a normal boot is ready in well under a minute: such a boot is ended and
+    # the guest booted afresh, a few times at most.
+    tries=${LULLWATCH_GUEST_BOOT_TRIES:-3}
+    timeout=${LULLWATCH_GUEST_BOOT_TIMEOUT:-150}
+    for ((try = 1; ; try++)); do
+      rm -f "$ctl/ready" "$ctl/stop" "$ctl/job.status"
+      cp "$guest_dir/guest-serve.sh" "$ctl/job.sh"
+      started=$(date +%s)
+      guest_start "$image" "$ctl" 1 "$@"
+      problem=
+      while [ ! -e "$ctl/ready" ]; do
+        if ! guest_alive "$ctl"; then
+          problem="the guest stopped before it was ready"
+          break
+        fi
+        if [ $(($(date +%s) - started)) -ge "$timeout" ]; then
+          problem="the guest was not ready within ${timeout}s"
+          break
+        fi
+        sleep 0.5
+      done
+      [ -z "$problem" ] && break
+      if guest_alive "$ctl"; then
+        kill "$(cat "$ctl/qemu.pid")" 2>/dev/null
+        while guest_alive "$ctl"; do sleep 0.2; done
+      fi
+      rm -f "$ctl/qemu.pid"
+      if [ "$try" -ge "$tries" ]; then
         cat "$ctl/job.log" "$ctl/qemu.log" 2>/dev/null >&2
-        guest_report "$ctl" "the guest stopped before it was ready"
+        guest_report "$ctl" "$problem (boot $try of $tries)"
         exit 1
       fi
-      if [ $(($(date +%s) - started)) -ge "$timeout" ]; then
-        guest_report "$ctl" "the guest was not ready within ${timeout}s"
-        "$0" stop "$ctl" >/dev/null 2>&1
-        exit 1
-      fi
-      sleep 0.5
+      guest_report "$ctl" "$problem (boot $try of $tries); booting again"
+      mv "$ctl/console.log" "$ctl/console-boot$try.log" 2>/dev/null
     done
     echo "x86 guest: ready in $(($(date +%s) - started))s, $(cat "$ctl/cpus") CPUs, image $image"
     ;;
