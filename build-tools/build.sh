@@ -36,8 +36,5 @@ find dist -type f \( -name '*.dll' -o -name '*.so' -o -name '*.dylib' \) | sort 
   done
 [ -n "$(find dist -name '*.dylib')" ] ||
   echo "  (libframelayer.dylib, the macOS deliverable, is built on a Mac: see the README)"
-for demo in build-tools/demos/*.sh; do
-  [ -e "$demo" ] || continue
-  echo
-  "$demo"
-done
+echo
+build-tools/demo.sh

@@ -4,7 +4,8 @@
 #
 #   dist/release/lullwatch-natives-<version>.zip
 #     lullwatch-natives-<version>/
-#       windows-x86/*.dll  windows-x64/*.dll  macos-x64/libframelayer.dylib (if built)
+#       <target>/<library>   every library the build recorded as shipping
+#                            (dist/ships/<target>/<library>.txt)
 #       debug/<target>/*.dll.debug  README.txt  THIRD-PARTY-NOTICES.txt  SHA256SUMS
 #
 # The same commit gives the same bytes: fixed order, modes and times (the
@@ -21,30 +22,34 @@ stage=$staging/$name
 archive=dist/release/$name.zip
 
 for target in windows-x86 windows-x64; do
-  if ! ls "dist/$target"/*.dll >/dev/null 2>&1; then
-    echo "release: dist/$target holds no DLLs; run build-tools/build.sh first" >&2
+  if ! ls "dist/ships/$target"/*.txt >/dev/null 2>&1; then
+    echo "release: nothing of $target is built to ship; run build-tools/build.sh first" >&2
     exit 1
   fi
 done
 
 rm -rf "$staging" dist/release
 mkdir -p "$stage" dist/release
-for target in windows-x86 windows-x64; do
-  mkdir -p "$stage/$target" "$stage/debug/$target"
-  cp "dist/$target"/*.dll "$stage/$target/"
-  cp "dist/debug/$target"/*.dll.debug "$stage/debug/$target/"
+for record in dist/ships/*/*.txt; do
+  target=$(basename "$(dirname "$record")")
+  file=$(sed -n 's/^file=//p' "$record")
+  mkdir -p "$stage/$target"
+  cp "dist/$target/$file" "$stage/$target/"
+  if [ -f "dist/debug/$target/$file.debug" ]; then
+    mkdir -p "$stage/debug/$target"
+    cp "dist/debug/$target/$file.debug" "$stage/debug/$target/"
+  fi
 done
-if [ -f dist/macos-x64/libframelayer.dylib ]; then
-  mkdir -p "$stage/macos-x64"
-  cp dist/macos-x64/libframelayer.dylib "$stage/macos-x64/"
-fi
 
 commit=$(git rev-parse HEAD 2>/dev/null || echo unknown)
 epoch=$(git log -1 --format=%ct 2>/dev/null || echo 0)
 
 python3 - "$stage" "$version" "$commit" <<'EOF'
+import glob
+import os
 import re
 import sys
+import textwrap
 
 stage, version, commit = sys.argv[1:]
 
@@ -57,7 +62,20 @@ def read(path):
 gcc = read("/usr/share/doc/gcc-mingw-w64-base/copyright")
 exception = re.search(r"^GCC RUNTIME LIBRARY EXCEPTION$.*?requirements of the license of GCC\.$",
                       gcc, re.M | re.S).group(0)
+# What ships, as the build recorded it: one entry a library, with the
+# targets it is built for.
+libraries = {}
+for record in sorted(glob.glob("dist/ships/*/*.txt")):
+    with open(record) as f:
+        fields = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    entry = libraries.setdefault(fields["file"], {"targets": [], **fields})
+    entry["targets"].append(os.path.basename(os.path.dirname(record)))
+listing = []
+for file, entry in sorted(libraries.items()):
+    listing.append(f"  {file} ({', '.join(entry['targets'])})")
+    listing += textwrap.wrap(entry["description"], 72, initial_indent=" " * 6, subsequent_indent=" " * 6)
 fills = {
+    "LIBRARIES": "\n".join(listing),
     "VERSION": version,
     "COMMIT": commit,
     "SPANDSP_COPYRIGHT": read("/usr/share/doc/libspandsp-dev/copyright"),

@@ -1,8 +1,8 @@
 # What every library project of this tree shares: the target it builds for,
 # where the deliverables land, warnings, sanitizers, JNI headers, and every
 # helper that makes a target (below "Target helpers"): jni_library() for a
-# deliverable, the registry of libraries, tests, fuzzing harnesses and the
-# stand-ins a program runs against.
+# deliverable, the libraries of the tree and their parts, tests, fuzzing
+# harnesses and the stand-ins a program runs against.
 include_guard(GLOBAL)
 
 get_filename_component(LULLWATCH_ROOT "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
@@ -59,14 +59,14 @@ endif()
 
 # JNI headers: the installed JDK's jni.h and jawt.h everywhere; its
 # machine-dependent part on Linux, our own for Windows; and the painters'
-# scoped holders (jni/shared).
+# scoped holders (holders/).
 if(NOT LULLWATCH_JDK_HOME)
   find_program(LULLWATCH_JAVAC javac REQUIRED NO_CMAKE_FIND_ROOT_PATH)
   get_filename_component(javac_real "${LULLWATCH_JAVAC}" REALPATH)
   get_filename_component(LULLWATCH_JDK_HOME "${javac_real}/../.." ABSOLUTE)
   set(LULLWATCH_JDK_HOME "${LULLWATCH_JDK_HOME}" CACHE PATH "JDK whose jni.h and jawt.h are used")
 endif()
-set(LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_JDK_HOME}/include" "${LULLWATCH_ROOT}/jni/shared")
+set(LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_JDK_HOME}/include" "${LULLWATCH_ROOT}/holders")
 if(WIN32)
   list(APPEND LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_ROOT}/standins/jni-win32")
 else()
@@ -130,7 +130,8 @@ endfunction()
 # lullwatch_jni_contract, which jni_library uses).
 
 # jni_library(<name> JAVA_CLASS <class> DEF <file.def> [PLAIN_EXPORTS]
-#             SOURCES <src>... [DESCRIPTION <text>] [OUTPUT_DIRECTORY <dir>]
+#             SOURCES <src>... [DESCRIPTION <text>] [SIZE_GOAL <bytes>]
+#             [OUTPUT_DIRECTORY <dir>]
 #             [ALLOW_IMPORTS <dll>...] [REQUIRE_IMPORTS <dll>:<symbol>...]
 #             [EXACT_IMPORTS <dll>...])
 # Builds the shared library into dist/<target>/ (a build only for tests into
@@ -141,9 +142,11 @@ endfunction()
 # the machine, exactly the .def's exports, imports only from system DLLs (and
 # ALLOW_IMPORTS), REQUIRE_IMPORTS bound at load time, from each of
 # EXACT_IMPORTS nothing but its REQUIRE_IMPORTS, and what
-# windows-deliverable.cmake promises.
+# windows-deliverable.cmake promises. A Windows DLL built into dist/ ships:
+# it is recorded for the release (lullwatch_ships), with SIZE_GOAL, the most
+# its stripped windows-x86 build may weigh.
 function(jni_library name)
-  cmake_parse_arguments(ARG "PLAIN_EXPORTS" "DEF;JAVA_CLASS;DESCRIPTION;OUTPUT_DIRECTORY" "SOURCES;ALLOW_IMPORTS;REQUIRE_IMPORTS;EXACT_IMPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "PLAIN_EXPORTS" "DEF;JAVA_CLASS;DESCRIPTION;SIZE_GOAL;OUTPUT_DIRECTORY" "SOURCES;ALLOW_IMPORTS;REQUIRE_IMPORTS;EXACT_IMPORTS" ${ARGN})
   get_filename_component(def "${ARG_DEF}" ABSOLUTE)
   set(output_dir "${LULLWATCH_DIST_DIR}")
   if(ARG_OUTPUT_DIRECTORY)
@@ -171,6 +174,13 @@ function(jni_library name)
     lullwatch_target_def("${def}" target_def)
     target_sources(${name} PRIVATE "${target_def}")
     lullwatch_windows_deliverable(${name} DESCRIPTION "${ARG_DESCRIPTION}")
+    if(NOT ARG_OUTPUT_DIRECTORY)
+      if(NOT ARG_SIZE_GOAL)
+        message(FATAL_ERROR "jni_library(${name}): a Windows deliverable needs its SIZE_GOAL")
+      endif()
+      lullwatch_ships("$<TARGET_FILE_NAME:${name}>" JAVA_CLASS ${ARG_JAVA_CLASS}
+        DESCRIPTION "${ARG_DESCRIPTION}" SIZE_GOAL ${ARG_SIZE_GOAL})
+    endif()
   else()
     lullwatch_bare_names("${def}" names)
     list(JOIN names ";\n    " body)
@@ -217,51 +227,57 @@ function(jni_library name)
   endif()
 endfunction()
 
-# lullwatch_library(<name> <part>...): one line of the registry
-# (jni/libraries.cmake): the library jni/<name>/ and the other parts of the
-# tree that hold a folder <part>/<name>/ for it.
-function(lullwatch_library name)
-  set_property(GLOBAL APPEND PROPERTY LULLWATCH_LIBRARIES ${name})
-  set_property(GLOBAL PROPERTY LULLWATCH_PARTS_${name} jni ${ARGN})
+# lullwatch_ships(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>])
+# Records that dist/<target>/<file> ships, for build-tools/release.sh and its
+# check: dist/ships/<target>/<file>.txt (beside LULLWATCH_DIST_DIR), one
+# "key=value" a line.
+function(lullwatch_ships file)
+  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL" "" ${ARGN})
+  set(record "file=${file}\nclass=${ARG_JAVA_CLASS}\ndescription=${ARG_DESCRIPTION}\n")
+  if(ARG_SIZE_GOAL)
+    string(APPEND record "size-goal=${ARG_SIZE_GOAL}\n")
+  endif()
+  get_filename_component(dist_root "${LULLWATCH_DIST_DIR}" DIRECTORY)
+  file(GENERATE OUTPUT "${dist_root}/ships/${LULLWATCH_TARGET}/${file}.txt" CONTENT "${record}")
 endfunction()
 
-# lullwatch_add_libraries(<part>): adds <part>/<name>/ for every library whose
-# registry line names <part>. A folder the registry names that is missing, or
-# a library folder of <part> that the registry does not name for it, stops
-# the configure: nothing is skipped without a word.
-function(lullwatch_add_libraries part)
-  get_property(libraries GLOBAL PROPERTY LULLWATCH_LIBRARIES)
-  set(expected "")
+# lullwatch_libraries(<out_var>): the libraries of this tree, found rather
+# than listed: every folder jni/<name>/ with a CMakeLists.txt, which builds
+# the deliverable <name> (the name the JVM's loadLibrary takes).
+function(lullwatch_libraries out_var)
+  file(GLOB found RELATIVE "${LULLWATCH_ROOT}/jni" "${LULLWATCH_ROOT}/jni/*/CMakeLists.txt")
+  list(TRANSFORM found REPLACE "/CMakeLists.txt$" "")
+  list(SORT found)
+  set(${out_var} "${found}" PARENT_SCOPE)
+endfunction()
+
+# lullwatch_add_library_parts(<part>): adds jni/<name>/<part>/ for every
+# library that has one. The parts, each a folder of the library:
+#   drivers  its natives for the programs below (tests, fuzz, soak, bench, demo)
+#   tests    CTest tests             fuzz   libFuzzer harnesses
+#   bench    benchmark programs      soak   soak programs
+#   demo     demo programs that are not Java
+# A part folder's run.sh, where there is one, is what build-tools/<part>.sh
+# runs for the library.
+function(lullwatch_add_library_parts part)
+  lullwatch_libraries(libraries)
   foreach(library IN LISTS libraries)
-    get_property(parts GLOBAL PROPERTY LULLWATCH_PARTS_${library})
-    if(NOT part IN_LIST parts)
-      continue()
-    endif()
-    if(NOT EXISTS "${LULLWATCH_ROOT}/${part}/${library}/CMakeLists.txt")
-      message(FATAL_ERROR "jni/libraries.cmake names ${part}/${library}/, which has no CMakeLists.txt")
-    endif()
-    list(APPEND expected ${library})
-    add_subdirectory("${LULLWATCH_ROOT}/${part}/${library}" "${CMAKE_BINARY_DIR}/${part}/${library}")
-  endforeach()
-  file(GLOB found RELATIVE "${LULLWATCH_ROOT}/${part}" "${LULLWATCH_ROOT}/${part}/*/CMakeLists.txt")
-  foreach(file IN LISTS found)
-    get_filename_component(folder "${file}" DIRECTORY)
-    if(NOT folder IN_LIST expected)
-      message(FATAL_ERROR "${part}/${folder}/ is not in jni/libraries.cmake: add ${part} to its library's line")
+    if(EXISTS "${LULLWATCH_ROOT}/jni/${library}/${part}/CMakeLists.txt")
+      add_subdirectory("${LULLWATCH_ROOT}/jni/${library}/${part}" "${CMAKE_BINARY_DIR}/${library}/${part}")
     endif()
   endforeach()
 endfunction()
 
 # lullwatch_test(<name> SOURCES <src>... [LIBRARIES <lib>...] [ARGS <arg>...]
 #                [ENVIRONMENT <VAR=value>...])
-# A GoogleTest program with the testing library. On windows-x64 it runs under
-# Wine (the toolchain's emulator) in the build tree's prefix; on windows-x86
-# in the x86 guest (tests/CMakeLists.txt), with the variables of its
+# A GoogleTest program with the test support library. On windows-x64 it runs
+# under Wine (the toolchain's emulator) in the build tree's prefix; on
+# windows-x86 in the x86 guest (testing.cmake), with the variables of its
 # ENVIRONMENT; on Linux it is a native test.
 function(lullwatch_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ARGS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE lullwatch_testing GTest::gtest_main ${ARG_LIBRARIES})
+  target_link_libraries(${name} PRIVATE test_support GTest::gtest_main ${ARG_LIBRARIES})
   add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
   if(LULLWATCH_TARGET STREQUAL "windows-x64")
     set_tests_properties(${name} PROPERTIES LABELS wine FIXTURES_REQUIRED wine
@@ -280,11 +296,22 @@ function(lullwatch_test name)
   endif()
 endfunction()
 
-# lullwatch_junit_test(<name> CLASSES <class>... [JVM_ARGS <arg>...])
-# JUnit 5 on the real JVM (linux-x64), with -Xcheck:jni and the built
-# libraries on java.library.path; the JUnit jars come from tests/.
+# lullwatch_java_tests(<jar> SOURCES <file.java>...): a jar of JUnit 5 test
+# classes, compiled against the host classes (linux-x64).
+function(lullwatch_java_tests jar)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_jar(${jar} SOURCES ${ARG_SOURCES}
+    INCLUDE_JARS lullwatch-host ${JUNIT_API} ${JUNIT_PARAMS} ${OPENTEST4J} ${APIGUARDIAN}
+    OUTPUT_DIR "${CMAKE_BINARY_DIR}/java")
+endfunction()
+
+# lullwatch_junit_test(<name> JAR <jar> CLASSES <class>... [JVM_ARGS <arg>...])
+# JUnit 5 on the real JVM (linux-x64), the classes taken from <jar>
+# (lullwatch_java_tests), with -Xcheck:jni and the built libraries on
+# java.library.path; the JUnit jars come from testing.cmake.
 function(lullwatch_junit_test name)
-  cmake_parse_arguments(ARG "" "" "CLASSES;JVM_ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "JAR" "CLASSES;JVM_ARGS" ${ARGN})
+  get_target_property(tests_jar ${ARG_JAR} JAR_FILE)
   set(select "")
   foreach(class IN LISTS ARG_CLASSES)
     list(APPEND select --select-class "${class}")
@@ -292,22 +319,21 @@ function(lullwatch_junit_test name)
   add_test(NAME ${name}
     COMMAND "${Java_JAVA_EXECUTABLE}" -Xcheck:jni "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
             -jar "${JUNIT_CONSOLE}" --disable-banner --disable-ansi-colors --fail-if-no-tests --details=tree
-            --class-path "${LULLWATCH_HOST_JAR}:${LULLWATCH_TESTS_JAR}" ${select})
+            --class-path "${LULLWATCH_HOST_JAR}:${tests_jar}" ${select})
   # -Xcheck:jni reports misuse as warnings and carries on: any such line fails the test.
   set_tests_properties(${name} PROPERTIES LABELS jvm
     FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|WARNING: JNI")
 endfunction()
 
 # lullwatch_fuzzer(<name> SOURCES <src>... [LIBRARIES <lib>...])
-# A libFuzzer harness with the testing library, run by CTest for
-# LULLWATCH_FUZZ_SECONDS. The seed corpus is fuzz/<library>/corpus/<name>/
+# A libFuzzer harness with the test support library, run by CTest for
+# LULLWATCH_FUZZ_SECONDS. The seed corpus is jni/<library>/fuzz/corpus/<name>/
 # beside the harness; new inputs go to a working corpus in the build tree,
-# findings to <build>/fuzz/<library>/findings/.
+# findings to <build>/<library>/fuzz/findings/.
 function(lullwatch_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE lullwatch_testing ${ARG_LIBRARIES})
-  target_include_directories(${name} PRIVATE "${LULLWATCH_ROOT}/fuzz/support")
+  target_link_libraries(${name} PRIVATE test_support ${ARG_LIBRARIES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(seeds "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
   set(work "${CMAKE_CURRENT_BINARY_DIR}/corpus/${name}")

@@ -26,3 +26,25 @@ build_dir() {
   [[ $root == /* ]] || root="$PWD/$root"
   echo "$root/$1"
 }
+
+# libraries_with PART: the libraries (jni/<library>/) that have a PART/run.sh,
+# which build-tools/<part>.sh runs (PART is <part>); in the tree's order.
+libraries_with() {
+  local script
+  for script in jni/*/"$1"/run.sh; do
+    [ -e "$script" ] || continue
+    script=${script#jni/}
+    echo "${script%%/*}"
+  done
+}
+
+# library_script PART LIBRARY: LIBRARY's PART/run.sh, or a message that names
+# the libraries that have one.
+library_script() {
+  local script=jni/$2/$1/run.sh
+  if [ ! -x "$script" ]; then
+    echo "no $1 for '$2'; libraries with one: $(libraries_with "$1" | xargs)" >&2
+    return 1
+  fi
+  echo "$script"
+}

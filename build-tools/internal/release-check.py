@@ -2,17 +2,21 @@
 """Checks a release archive made by build-tools/release.sh, and prints the
 sizes of its DLLs against their goals.
 
-- it holds exactly the expected files, under one folder named after it;
+- it holds exactly the files the build recorded as shipping
+  (dist/ships/<target>/<file>.txt), with the debug file of each DLL, under
+  one folder named after it;
 - SHA256SUMS lists every other file, and every sum verifies;
 - its libraries are the very files in dist/, which the tests ran;
 - every DLL passes pe-check's shipping checks against the debug file beside
   it in the archive: VERSIONINFO of this version, no debug sections, a
   .gnu_debuglink to that file, nothing of ours running outside a call;
-- the stripped x86 deliverables are within their size goals;
+- the stripped x86 deliverables are within their size goals (recorded with
+  them);
 - the notices carry the licence texts they promise;
-- the Mac library, when there, has no debug sections and this version as
-  its Mach-O current version.
+- each Mac library has no debug sections and this version as its Mach-O
+  current version.
 """
+import glob
 import hashlib
 import os
 import re
@@ -23,30 +27,31 @@ import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-# The Windows deliverables, and the most their stripped x86 build may weigh.
-SIZE_GOALS = {
-    "standbyprobe.dll": 16 * 1024,
-    "framepainter.dll": 16 * 1024,
-    "volumebridge.dll": 24 * 1024,
-    "gsmbridge.dll": 64 * 1024,
-}
 WINDOWS_TARGETS = {
     "windows-x86": ("i386", "i686-w64-mingw32-objdump"),
     "windows-x64": ("x86-64", "x86_64-w64-mingw32-objdump"),
 }
-MAC_LIBRARY = "macos-x64/libframelayer.dylib"
 NOTICE_TEXTS = ["GNU LESSER GENERAL PUBLIC LICENSE", "Version 2.1, February 1999",
                 "Steve Underwood", "Technische Universitaet Berlin", "mingw-w64",
                 "GCC RUNTIME LIBRARY EXCEPTION"]
 
 
-def expected_files():
+def shipped():
+    """{(target, file): record} of what the build recorded as shipping."""
+    records = {}
+    for path in sorted(glob.glob(os.path.join(ROOT, "dist", "ships", "*", "*.txt"))):
+        with open(path) as f:
+            fields = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        records[os.path.basename(os.path.dirname(path)), fields["file"]] = fields
+    return records
+
+
+def expected_files(records):
     files = {"README.txt", "THIRD-PARTY-NOTICES.txt", "SHA256SUMS"}
-    for target in WINDOWS_TARGETS:
-        for dll in SIZE_GOALS:
-            files |= {f"{target}/{dll}", f"debug/{target}/{dll}.debug"}
-    if os.path.exists(os.path.join(ROOT, "dist", MAC_LIBRARY)):
-        files.add(MAC_LIBRARY)
+    for target, file in records:
+        files.add(f"{target}/{file}")
+        if target in WINDOWS_TARGETS:
+            files.add(f"debug/{target}/{file}.debug")
     return files
 
 
@@ -68,17 +73,17 @@ def check_sums(folder, names, errors):
             errors.append(f"SHA256SUMS: {name} does not verify")
 
 
-def check_mac(folder, version, errors):
-    dylib = os.path.join(folder, MAC_LIBRARY)
+def check_mac(folder, library, version, errors):
+    dylib = os.path.join(folder, library)
     objdump = "llvm-objdump-14"
     sections = subprocess.run([objdump, "--section-headers", dylib], capture_output=True, text=True).stdout
     if "__debug" in sections or "__DWARF" in sections:
-        errors.append(f"{MAC_LIBRARY}: debug sections shipped")
+        errors.append(f"{library}: debug sections shipped")
     headers = subprocess.run([objdump, "--macho", "--dylib-id", "--private-headers", dylib],
                              capture_output=True, text=True).stdout
     m = re.search(r"cmd LC_ID_DYLIB.*?current version (\S+)", headers, re.S)
     if not m or m.group(1) != version:
-        errors.append(f"{MAC_LIBRARY}: current version {m.group(1) if m else None}, want {version}")
+        errors.append(f"{library}: current version {m.group(1) if m else None}, want {version}")
 
 
 def main():
@@ -96,7 +101,8 @@ def main():
         if outside:
             errors.append("entries outside " + name + "/: " + ", ".join(outside))
         names = {e[len(name) + 1:] for e in entries} - {""}
-        want = expected_files()
+        records = shipped()
+        want = expected_files(records)
         if names != want:
             for e in sorted(want - names):
                 errors.append(f"missing: {e}")
@@ -113,8 +119,9 @@ def main():
                     errors.append(f"{e} is not the file in dist/")
 
         sizes = {}
-        for target, (machine, objdump) in WINDOWS_TARGETS.items():
-            for dll in SIZE_GOALS:
+        for (target, dll) in records:
+            if target in WINDOWS_TARGETS:
+                machine, objdump = WINDOWS_TARGETS[target]
                 path = os.path.join(folder, target, dll)
                 if not os.path.exists(path):
                     continue
@@ -135,11 +142,15 @@ def main():
         for text in NOTICE_TEXTS:
             if text not in notices:
                 errors.append(f"THIRD-PARTY-NOTICES.txt lacks '{text}'")
-        if MAC_LIBRARY in names:
-            check_mac(folder, version, errors)
+        for (target, library) in records:
+            if library.endswith(".dylib") and f"{target}/{library}" in names:
+                check_mac(folder, f"{target}/{library}", version, errors)
 
+    # The most each stripped x86 deliverable may weigh, as its build states it.
+    goals = {dll: int(r["size-goal"]) for (target, dll), r in records.items()
+             if target == "windows-x86" and "size-goal" in r}
     print(f"\n{'stripped size':<18}{'windows-x86':>12}{'goal':>8}{'windows-x64':>13}")
-    for dll, goal in SIZE_GOALS.items():
+    for dll, goal in sorted(goals.items(), key=lambda item: item[1]):
         x86, x64 = sizes.get(("windows-x86", dll)), sizes.get(("windows-x64", dll))
         verdict = "" if x86 is None else ("  ok" if x86 <= goal else "  OVER")
         print(f"{dll:<18}{x86 or '-':>12}{goal:>8}{x64 or '-':>13}{verdict}")

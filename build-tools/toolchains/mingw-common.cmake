@@ -4,7 +4,7 @@ set(CMAKE_SYSTEM_NAME Windows)
 # mutexes (the test programs use std::thread); everything links statically,
 # so no winpthread DLL follows the binaries. The deliverable DLLs use no C++
 # runtime and link nothing of winpthread, so the thread model reaches none of
-# their bytes (cmake/windows-deliverable.cmake; pe-check proves it).
+# their bytes (build-tools/cmake/windows-deliverable.cmake; pe-check proves it).
 set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)

@@ -1,9 +1,10 @@
-# What the x86 guest's scripts share: where the image is cached, and how the
-# guest is started. Sourced; POSIX paths only.
+# What the x86 guest's host-side scripts share: where the image is cached,
+# and how the guest is started. Sourced; POSIX paths only. The scripts that
+# run inside the guest are in in-guest/.
 # shellcheck shell=bash
 
 guest_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-guest_cache=${LULLWATCH_GUEST_CACHE:-/var/cache/lullwatch/x86-guest}
+guest_cache=${LULLWATCH_GUEST_CACHE:-$("$guest_dir/../internal/cache-dir.sh")/x86-guest}
 
 guest_die() {
   echo "x86 guest: $*" >&2

@@ -12,7 +12,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-key=$(cat "$guest_dir/image.sh" "$guest_dir/init.sh" | sha256sum | cut -c1-16)
+key=$(cat "$guest_dir/image.sh" "$guest_dir/in-guest/init.sh" | sha256sum | cut -c1-16)
 image=$guest_cache/$key
 if [ -e "$image/ready" ]; then
   touch "$image/ready"
@@ -91,7 +91,7 @@ chroot_apt clean
 rm -rf "$root"/var/lib/apt/lists/*
 unmount_chroot
 
-install -m 755 "$guest_dir/init.sh" "$root/sbin/lullwatch-init"
+install -m 755 "$guest_dir/in-guest/init.sh" "$root/sbin/lullwatch-init"
 cp "$(ls "$root"/boot/vmlinuz-* | sort -V | tail -n 1)" "$work/vmlinuz"
 cp "$(ls "$root"/boot/initrd.img-* | sort -V | tail -n 1)" "$work/initrd.img"
 

@@ -7,6 +7,22 @@
 # CTL is a control folder of the host's (emptied on start); each SHARE_DIR
 # appears at the same path in the guest. The guest runs on a throw-away
 # overlay of the image: nothing it writes outside the shares is kept.
+#
+# The protocol between host and guest, all of it files in CTL, which the
+# guest mounts at /run/ctl:
+#   shares          "TAG DIR" lines: the 9p shares to mount at DIR (host, here)
+#   job.sh          what the guest's init runs (in-guest/init.sh); here a copy
+#                   of in-guest/serve.sh, the serving loop (host, here)
+#   job.log, job.status   its output and exit status (guest's init)
+#   console.log, qemu.log, qemu.pid   the guest's console, qemu's own output
+#                   and process (host, common.sh)
+#   cpus, ready     the guest's CPU count, then ready: Wine is warm and
+#                   requests are taken (guest)
+#   queue/ID.sh     a request, a shell script, moved in whole (host, exec.sh)
+#   work/ID.sh      the request while it runs (guest: moved from queue/)
+#   done/ID.out, done/ID.status   its output, then its exit status, written
+#                   last and whole (guest); exec.sh reads and removes both
+#   stop            asks the guest to finish what runs and power off (host)
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -30,7 +46,7 @@ case "$action" in
     timeout=${LULLWATCH_GUEST_BOOT_TIMEOUT:-150}
     for ((try = 1; ; try++)); do
       rm -f "$ctl/ready" "$ctl/stop" "$ctl/job.status"
-      cp "$guest_dir/guest-serve.sh" "$ctl/job.sh"
+      cp "$guest_dir/in-guest/serve.sh" "$ctl/job.sh"
       started=$(date +%s)
       guest_start "$image" "$ctl" 1 "$@"
       problem=

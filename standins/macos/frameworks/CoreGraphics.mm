@@ -6,7 +6,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreGraphics/CoreGraphics.h>
 
-#include "../testing/macos_standins.h"
+#include "../controls/macos_standins.h"
 #include "standins_internal.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // another while their callers wait.
 #import <JavaNativeFoundation/JavaNativeFoundation.h>
 
-#include "../testing/macos_standins.h"
+#include "../controls/macos_standins.h"
 
 #include <Block.h>
 

@@ -2,7 +2,7 @@
 // with the thread it ran on.
 #import <QuartzCore/QuartzCore.h>
 
-#include "../testing/macos_standins.h"
+#include "../controls/macos_standins.h"
 #include "standins_internal.h"
 
 @implementation CALayer

@@ -1,5 +1,5 @@
-// The controls and records that tests read (testing/macos_standins.h).
-#include "../testing/macos_standins.h"
+// The controls and records that tests read (controls/macos_standins.h).
+#include "../controls/macos_standins.h"
 #include "standins_internal.h"
 
 #include <atomic>

@@ -4,8 +4,8 @@
 // fail, and check that what was obtained was given back, and only that.
 #include <jawt_md.h>
 
-#include "../testing/jawt_standin.h"
-#include "../testing/macos_standins.h"
+#include "../controls/jawt_standin.h"
+#include "../controls/macos_standins.h"
 
 #include <set>
 

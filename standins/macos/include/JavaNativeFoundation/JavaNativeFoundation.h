@@ -1,7 +1,7 @@
 // Stand-in: the part of JavaNativeFoundation the macOS painter uses, the
 // native-method scope, Java exceptions carried as Foundation exceptions, and
 // work handed to the AppKit main thread. Here a thread of its own plays the
-// main thread (see testing/macos_standins.h).
+// main thread (see standins/macos/controls/macos_standins.h).
 #pragma once
 
 #import <Foundation/Foundation.h>

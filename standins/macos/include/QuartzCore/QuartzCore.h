@@ -1,6 +1,6 @@
 // Stand-in: Core Animation's CALayer, with the properties the macOS painter
 // sets. Every change, and the layer's creation, is recorded with whether it
-// ran on the main thread (see testing/macos_standins.h).
+// ran on the main thread (see standins/macos/controls/macos_standins.h).
 #pragma once
 
 #import <Foundation/Foundation.h>

@@ -1,0 +1,69 @@
+# What the tests of every library share: GoogleTest, the Wine prefix, the x86
+# guest and JUnit. Labels say where a test runs:
+#   native     a program on this machine (also run under the sanitizers)
+#   jvm        JUnit on the real JVM, with -Xcheck:jni
+#   wine       a windows-x64 program under 64-bit Wine
+#   x86-guest  a windows-x86 program under 32-bit Wine in the emulated x86
+#              guest (build-tools/x86-guest), one boot for all of them
+#   structure  the PE check of a Windows deliverable (windows-x86 and windows-x64)
+#   build      the build's own tools (spandsp's shared cache)
+
+if(WIN32)
+  # Debian ships GoogleTest's sources; the mingw targets build them (with
+  # their own GTest:: aliases).
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/_deps/googletest" EXCLUDE_FROM_ALL SYSTEM)
+else()
+  find_package(GTest REQUIRED)
+endif()
+
+if(LULLWATCH_TARGET STREQUAL "windows-x64")
+  set(LULLWATCH_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
+  add_test(NAME wine.prefix-up COMMAND "${LULLWATCH_ROOT}/build-tools/internal/wine-run.sh" --init)
+  add_test(NAME wine.prefix-down COMMAND "${LULLWATCH_ROOT}/build-tools/internal/wine-run.sh" --stop)
+  set_tests_properties(wine.prefix-up PROPERTIES FIXTURES_SETUP wine LABELS wine
+    ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX}")
+  set_tests_properties(wine.prefix-down PROPERTIES FIXTURES_CLEANUP wine LABELS wine
+    ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX}")
+endif()
+
+# The 32-bit programs run in an emulated x86-64 guest (this machine runs no
+# 32-bit code): the setup test boots it, building its image on first use, and
+# the toolchain's emulator (build-tools/x86-guest/exec.sh) hands each program
+# to it. The guest sees the tree, and a build or dist folder outside it, at
+# the same paths.
+if(LULLWATCH_TARGET STREQUAL "windows-x86")
+  set(LULLWATCH_GUEST_CTL "${CMAKE_BINARY_DIR}/x86-guest")
+  set(guest_shares "${LULLWATCH_ROOT}")
+  foreach(dir IN ITEMS "${CMAKE_BINARY_DIR}" "${LULLWATCH_DIST_DIR}")
+    cmake_path(IS_PREFIX LULLWATCH_ROOT "${dir}" NORMALIZE inside)
+    if(NOT inside)
+      list(APPEND guest_shares "${dir}")
+    endif()
+  endforeach()
+  set(serve "${LULLWATCH_ROOT}/build-tools/x86-guest/serve.sh")
+  add_test(NAME x86-guest.up COMMAND "${serve}" start "${LULLWATCH_GUEST_CTL}" ${guest_shares})
+  add_test(NAME x86-guest.down COMMAND "${serve}" stop "${LULLWATCH_GUEST_CTL}")
+  # The boot runs alone: a TCG guest starved of host CPUs boots slowly.
+  set_tests_properties(x86-guest.up PROPERTIES FIXTURES_SETUP x86-guest LABELS x86-guest TIMEOUT 3600 RUN_SERIAL ON)
+  set_tests_properties(x86-guest.down PROPERTIES FIXTURES_CLEANUP x86-guest LABELS x86-guest)
+endif()
+
+# JUnit 5 on the real JVM, with the built libraries on java.library.path
+# (lullwatch_java_tests, lullwatch_junit_test).
+if(LULLWATCH_TARGET STREQUAL "linux-x64")
+  find_package(Java 17 REQUIRED COMPONENTS Development Runtime)
+  include(UseJava)
+  find_jar(JUNIT_API junit-jupiter-api PATHS /usr/share/java REQUIRED)
+  find_jar(JUNIT_PARAMS junit-jupiter-params PATHS /usr/share/java REQUIRED)
+  find_jar(JUNIT_CONSOLE junit-platform-console-standalone PATHS /usr/share/java REQUIRED)
+  find_jar(OPENTEST4J opentest4j PATHS /usr/share/java)
+  find_jar(APIGUARDIAN apiguardian-api PATHS /usr/share/java)
+endif()
+
+# Every repository path that the tree's own files name exists.
+if(LULLWATCH_TARGET STREQUAL "linux-x64")
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME tree.paths-exist COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/path-check.py" "${LULLWATCH_ROOT}")
+  set_tests_properties(tree.paths-exist PROPERTIES LABELS structure)
+endif()

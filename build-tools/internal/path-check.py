@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""Checks that every repository path the tree's own files name exists.
+
+A path here is a word that begins with one of the repository's top-level
+folders (or a top-level folder that once was, so that a reference to an old
+place is caught) and goes on with a slash: `jni/gsmbridge/gsm_jni.cpp`,
+`build-tools/test.sh`. Words with a placeholder or pattern in them
+(`jni/<library>/`, `dist/*.dll`, `${VAR}`) name no one file and are skipped;
+so are the generated trees (build/, dist/, demo-out/) and fuzzing corpora.
+
+    path-check.py [ROOT]
+"""
+import os
+import re
+import subprocess
+import sys
+
+ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# Top-level folders of earlier layouts: a path into one of them is stale.
+FORMER = {"docs", "tests", "testing", "bench", "soak", "fuzz", "demos"}
+TEXT = (".md", ".txt", ".in", ".cmake", ".sh", ".py", ".json", ".cpp", ".h", ".c", ".mm", ".java", ".def", ".conf", ".supp", ".gitignore", "run")
+
+
+def main():
+    files = subprocess.run(["git", "-C", ROOT, "ls-files"], capture_output=True, text=True, check=True).stdout.split()
+    tops = {f.split("/", 1)[0] for f in files if "/" in f and not f.startswith(".")} | FORMER | {".ci"}
+    word = re.compile(r"(?<![\w./$<{-])((?:%s)/[\w./+-]*)" % "|".join(re.escape(t) for t in sorted(tops)))
+    problems = []
+    for rel in files:
+        if "/corpus/" in rel or not rel.endswith(TEXT):
+            continue
+        with open(os.path.join(ROOT, rel), encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                for match in word.finditer(line):
+                    path = match.group(1).rstrip(".,:;")
+                    after = line[match.end():match.end() + 1]
+                    if after and after in "<*${[":
+                        continue  # a pattern or placeholder, not one path
+                    if not os.path.exists(os.path.join(ROOT, path)):
+                        problems.append(f"{rel}:{number}: {path}")
+    for problem in problems:
+        print("no such path: " + problem)
+    print(f"path check: {len(files)} files read, " + (f"{len(problems)} paths missing" if problems else "every path named exists"))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

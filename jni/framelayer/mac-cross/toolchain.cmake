@@ -1,0 +1,40 @@
+# The Mac build on Linux: Debian's clang for x86-64 macOS (Apple's
+# Objective-C runtime, manual retain/release and blocks, as on a Mac) and
+# lld's Mach-O linker. The SDK is given as CMAKE_OSX_SYSROOT: the stand-in one
+# that the driver beside this file assembles (sdk.cmake). The project itself
+# decides the architecture, the deployment target and the C++ library, as it
+# does on a Mac.
+set(CMAKE_SYSTEM_NAME Darwin)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_SYSTEM_VERSION 12.0)  # Darwin 12: OS X 10.8
+
+# Run from its own folder, clang looks for C++ headers in the SDK.
+set(llvm_bin /usr/lib/llvm-14/bin)
+set(CMAKE_C_COMPILER ${llvm_bin}/clang)
+set(CMAKE_OBJC_COMPILER ${llvm_bin}/clang)
+set(CMAKE_CXX_COMPILER ${llvm_bin}/clang++)
+set(CMAKE_OBJCXX_COMPILER ${llvm_bin}/clang++)
+set(CMAKE_AR ${llvm_bin}/llvm-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB ${llvm_bin}/llvm-ranlib CACHE FILEPATH "")
+set(CMAKE_INSTALL_NAME_TOOL ${llvm_bin}/llvm-install-name-tool CACHE FILEPATH "")
+# clang passes lld the -platform_version it needs only for ld64 609 or later.
+foreach(kind IN ITEMS EXE SHARED MODULE)
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=${llvm_bin}/ld64.lld -mlinker-version=609")
+endforeach()
+# An environment LIBRARY_PATH would reach the linker as -L, for the
+# compiler checks here and for every link at build time.
+unset(ENV{LIBRARY_PATH})
+foreach(lang IN ITEMS C CXX OBJC OBJCXX)
+  set(CMAKE_${lang}_COMPILER_TARGET x86_64-apple-macosx)
+  set(CMAKE_${lang}_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env --unset=LIBRARY_PATH)
+endforeach()
+
+if(NOT CMAKE_OSX_SYSROOT)
+  message(FATAL_ERROR "The Mac build on Linux needs an SDK: -DCMAKE_OSX_SYSROOT=<folder>. The macos-x64 "
+    "preset assembles a stand-in one, build/macos-x64/framelayer/mac-cross/sdk-javavm (see the README).")
+endif()
+# The deliverable compiles with no warning here; keep it so.
+get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
+if(NOT in_try_compile)
+  set(CMAKE_COMPILE_WARNING_AS_ERROR ON)
+endif()

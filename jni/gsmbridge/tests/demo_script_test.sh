@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The gsmbridge demo (demo/run.sh) run from a folder of the user's: the input
+# and -o are taken from there, not from the repository.
+#   demo_script_test.sh DEMO_SCRIPT   (LULLWATCH_BUILD_DIR: the folder of the linux-x64 tree)
+set -euo pipefail
+demo=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$demo" -o made >/dev/null
+"$demo" made/speech.wav -o again >/dev/null
+for f in made/speech.wav again/speech.gsm again/speech.decoded.wav; do
+  [ -s "$f" ] || { echo "missing in the folder it was run from: $f" >&2; exit 1; }
+done
+echo "relative input and -o taken from $work"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# volumebridge's soak under Wine: 10,000 calls of each native on Wine's Core
+# Audio, and on the recording COM stand-in (memory, handles, every COM object
+# released).
+set -uo pipefail
+cd "$(dirname "$0")/../../.."
+source build-tools/internal/presets.sh
+source build-tools/internal/soak-run.sh
+configure_and_build windows-x64 volumebridge.soak || exit 1
+
+windows_dir=$(build_dir windows-x64)
+export WINEPREFIX="$windows_dir/wine-prefix" WINE_RUN_STOP=0
+trap 'rm -rf "$soak_out"; build-tools/internal/wine-run.sh --stop' EXIT
+soak=$windows_dir/volumebridge/soak
+# Wine has a default playback device only when ALSA has a default PCM; an
+# unreachable PulseAudio server keeps it on ALSA.
+soak_program volumebridge env VOLUMEBRIDGE_DLL="$PWD/dist/windows-x64/volumebridge.dll" \
+  ALSA_CONFIG_PATH="$PWD/jni/volumebridge/tests/alsa-device.conf" PULSE_SERVER=unix:/nonexistent \
+  build-tools/internal/wine-run.sh "$soak/volumebridge-soak.exe"
+soak_program volumebridge-standin build-tools/internal/wine-run.sh "$soak/volumebridge-soak-standin.exe"
+soak_verdict
