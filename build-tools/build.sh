@@ -34,7 +34,5 @@ find dist -type f \( -name '*.dll' -o -name '*.so' -o -name '*.dylib' \) | sort 
     read -r kind where <<<"$(purpose "$file")"
     printf '  %-5s  %-34s  %s\n' "$kind" "$file" "$where"
   done
-[ -n "$(find dist -name '*.dylib')" ] ||
-  echo "  (libframelayer.dylib, the macOS deliverable, is built on a Mac: see the README)"
 echo
 build-tools/demo.sh

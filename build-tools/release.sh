@@ -73,19 +73,34 @@ for record in sorted(glob.glob("dist/ships/*/*.txt")):
 listing = []
 for file, entry in sorted(libraries.items()):
     listing.append(f"  {file} ({', '.join(entry['targets'])})")
-    listing += textwrap.wrap(entry["description"], 72, initial_indent=" " * 6, subsequent_indent=" " * 6)
+    for text in (entry["description"], entry.get("note")):
+        if text:
+            listing += textwrap.wrap(text, 72, initial_indent=" " * 6, subsequent_indent=" " * 6)
+# Each library's notice of the third-party code in it, where it has one:
+# its row of the table, then its section.
+rows, notices = [], []
+for notice in sorted(glob.glob("jni/*/third-party-notice.txt.in")):
+    lines = [line for line in read(notice).split("\n") if not line.startswith("#")]
+    rows.append(lines[0])
+    notices.append("\n".join(lines[1:]).strip("\n"))
 fills = {
     "LIBRARIES": "\n".join(listing),
+    "LIBRARY_ROWS": "\n".join(rows),
+    "LIBRARY_NOTICES": "\n\n\n".join(notices),
     "VERSION": version,
     "COMMIT": commit,
-    "SPANDSP_COPYRIGHT": read("/usr/share/doc/libspandsp-dev/copyright"),
-    "LIBGSM_COPYRIGHT": read("/usr/share/doc/libgsm1/copyright"),
-    "LGPL_2_1": read("/usr/share/common-licenses/LGPL-2.1"),
-    "MINGW_COPYRIGHT": read("/usr/share/doc/mingw-w64-common/copyright"),
     "GCC_RUNTIME_EXCEPTION": exception,
 }
+
+
+def fill(text):
+    # @FILE:<path>@ is that file's text; the rest are the fills above.
+    return re.sub(r"@(FILE:[^@\s]+|[A-Z_0-9]+)@",
+                  lambda m: read(m.group(1)[5:]) if m.group(1).startswith("FILE:") else fill(fills[m.group(1)]), text)
+
+
 for name in ("README.txt", "THIRD-PARTY-NOTICES.txt"):
-    text = re.sub(r"@([A-Z_0-9]+)@", lambda m: fills[m.group(1)], read(f"build-tools/internal/release/{name}.in"))
+    text = fill(read(f"build-tools/internal/release/{name}.in"))
     with open(f"{stage}/{name}", "w") as f:
         f.write(text + "\n")
 EOF

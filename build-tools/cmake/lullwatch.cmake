@@ -131,7 +131,7 @@ endfunction()
 
 # jni_library(<name> JAVA_CLASS <class> DEF <file.def> [PLAIN_EXPORTS]
 #             SOURCES <src>... [DESCRIPTION <text>] [SIZE_GOAL <bytes>]
-#             [OUTPUT_DIRECTORY <dir>]
+#             [SHIP_NOTE <text>] [OUTPUT_DIRECTORY <dir>]
 #             [ALLOW_IMPORTS <dll>...] [REQUIRE_IMPORTS <dll>:<symbol>...]
 #             [EXACT_IMPORTS <dll>...])
 # Builds the shared library into dist/<target>/ (a build only for tests into
@@ -144,9 +144,10 @@ endfunction()
 # EXACT_IMPORTS nothing but its REQUIRE_IMPORTS, and what
 # windows-deliverable.cmake promises. A Windows DLL built into dist/ ships:
 # it is recorded for the release (lullwatch_ships), with SIZE_GOAL, the most
-# its stripped windows-x86 build may weigh.
+# its stripped windows-x86 build may weigh, and SHIP_NOTE, what the archive's
+# README tells an integrator about shipping it.
 function(jni_library name)
-  cmake_parse_arguments(ARG "PLAIN_EXPORTS" "DEF;JAVA_CLASS;DESCRIPTION;SIZE_GOAL;OUTPUT_DIRECTORY" "SOURCES;ALLOW_IMPORTS;REQUIRE_IMPORTS;EXACT_IMPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "PLAIN_EXPORTS" "DEF;JAVA_CLASS;DESCRIPTION;SIZE_GOAL;SHIP_NOTE;OUTPUT_DIRECTORY" "SOURCES;ALLOW_IMPORTS;REQUIRE_IMPORTS;EXACT_IMPORTS" ${ARGN})
   get_filename_component(def "${ARG_DEF}" ABSOLUTE)
   set(output_dir "${LULLWATCH_DIST_DIR}")
   if(ARG_OUTPUT_DIRECTORY)
@@ -179,7 +180,7 @@ function(jni_library name)
         message(FATAL_ERROR "jni_library(${name}): a Windows deliverable needs its SIZE_GOAL")
       endif()
       lullwatch_ships("$<TARGET_FILE_NAME:${name}>" JAVA_CLASS ${ARG_JAVA_CLASS}
-        DESCRIPTION "${ARG_DESCRIPTION}" SIZE_GOAL ${ARG_SIZE_GOAL})
+        DESCRIPTION "${ARG_DESCRIPTION}" SIZE_GOAL ${ARG_SIZE_GOAL} NOTE "${ARG_SHIP_NOTE}")
     endif()
   else()
     lullwatch_bare_names("${def}" names)
@@ -227,15 +228,19 @@ function(jni_library name)
   endif()
 endfunction()
 
-# lullwatch_ships(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>])
+# lullwatch_ships(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>]
+#                 [NOTE <text>])
 # Records that dist/<target>/<file> ships, for build-tools/release.sh and its
 # check: dist/ships/<target>/<file>.txt (beside LULLWATCH_DIST_DIR), one
 # "key=value" a line.
 function(lullwatch_ships file)
-  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE" "" ${ARGN})
   set(record "file=${file}\nclass=${ARG_JAVA_CLASS}\ndescription=${ARG_DESCRIPTION}\n")
   if(ARG_SIZE_GOAL)
     string(APPEND record "size-goal=${ARG_SIZE_GOAL}\n")
+  endif()
+  if(ARG_NOTE)
+    string(APPEND record "note=${ARG_NOTE}\n")
   endif()
   get_filename_component(dist_root "${LULLWATCH_DIST_DIR}" DIRECTORY)
   file(GENERATE OUTPUT "${dist_root}/ships/${LULLWATCH_TARGET}/${file}.txt" CONTENT "${record}")
@@ -257,6 +262,7 @@ endfunction()
 #   tests    CTest tests             fuzz   libFuzzer harnesses
 #   bench    benchmark programs      soak   soak programs
 #   demo     demo programs that are not Java
+#   mac-cross  the Mac build of a macOS deliverable, run here (macos-x64)
 # A part folder's run.sh, where there is one, is what build-tools/<part>.sh
 # runs for the library.
 function(lullwatch_add_library_parts part)

@@ -7,6 +7,7 @@ place is caught) and goes on with a slash: `jni/gsmbridge/gsm_jni.cpp`,
 `build-tools/test.sh`. Words with a placeholder or pattern in them
 (`jni/<library>/`, `dist/*.dll`, `${VAR}`) name no one file and are skipped;
 so are the generated trees (build/, dist/, demo-out/) and fuzzing corpora.
+A Markdown page's relative links are followed from the page's own folder.
 
     path-check.py [ROOT]
 """
@@ -24,7 +25,8 @@ TEXT = (".md", ".txt", ".in", ".cmake", ".sh", ".py", ".json", ".cpp", ".h", ".c
 def main():
     files = subprocess.run(["git", "-C", ROOT, "ls-files"], capture_output=True, text=True, check=True).stdout.split()
     tops = {f.split("/", 1)[0] for f in files if "/" in f and not f.startswith(".")} | FORMER | {".ci"}
-    word = re.compile(r"(?<![\w./$<{-])((?:%s)/[\w./+-]*)" % "|".join(re.escape(t) for t in sorted(tops)))
+    link = re.compile(r"\]\((?!https?:|#|mailto:)([^)\s#]+)")
+    word = re.compile(r"(?<![\w./$<{-])((?:%s)/[\w.+-][\w./+-]*)" % "|".join(re.escape(t) for t in sorted(tops)))
     problems = []
     for rel in files:
         if "/corpus/" in rel or not rel.endswith(TEXT):
@@ -38,6 +40,11 @@ def main():
                         continue  # a pattern or placeholder, not one path
                     if not os.path.exists(os.path.join(ROOT, path)):
                         problems.append(f"{rel}:{number}: {path}")
+                if rel.endswith(".md"):
+                    for match in link.finditer(line):
+                        target = os.path.normpath(os.path.join(ROOT, os.path.dirname(rel), match.group(1)))
+                        if not os.path.exists(target):
+                            problems.append(f"{rel}:{number}: link {match.group(1)}")
     for problem in problems:
         print("no such path: " + problem)
     print(f"path check: {len(files)} files read, " + (f"{len(problems)} paths missing" if problems else "every path named exists"))

@@ -31,9 +31,21 @@ WINDOWS_TARGETS = {
     "windows-x86": ("i386", "i686-w64-mingw32-objdump"),
     "windows-x64": ("x86-64", "x86_64-w64-mingw32-objdump"),
 }
-NOTICE_TEXTS = ["GNU LESSER GENERAL PUBLIC LICENSE", "Version 2.1, February 1999",
-                "Steve Underwood", "Technische Universitaet Berlin", "mingw-w64",
-                "GCC RUNTIME LIBRARY EXCEPTION"]
+NOTICE_TEXTS = ["mingw-w64", "GCC RUNTIME LIBRARY EXCEPTION"]
+
+
+def notice_texts():
+    """What the notices must carry: the fixed texts, every library notice's
+    heading and the first line of each file its notice includes."""
+    texts = list(NOTICE_TEXTS)
+    for notice in sorted(glob.glob(os.path.join(ROOT, "jni", "*", "third-party-notice.txt.in"))):
+        with open(notice) as f:
+            lines = [line.rstrip("\n") for line in f if not line.startswith("#")]
+        texts.append(lines[1])
+        for path in re.findall(r"@FILE:([^@\s]+)@", "\n".join(lines)):
+            with open(path) as f:
+                texts.append(f.readline().strip())
+    return texts
 
 
 def shipped():
@@ -139,7 +151,7 @@ def main():
 
         with open(os.path.join(folder, "THIRD-PARTY-NOTICES.txt")) as f:
             notices = f.read()
-        for text in NOTICE_TEXTS:
+        for text in notice_texts():
             if text not in notices:
                 errors.append(f"THIRD-PARTY-NOTICES.txt lacks '{text}'")
         for (target, library) in records:

@@ -31,3 +31,13 @@ soak_program() {
 soak_verdict() {
   [ ${#soak_failed[@]} -eq 0 ] || { echo "  failed: ${soak_failed[*]}"; return 1; }
 }
+
+# soak_on_wine TARGET...: builds the windows-x64 TARGETs and readies Wine for
+# soak_program: the build tree's prefix, stopped when the script ends; sets
+# windows_dir to that build tree.
+soak_on_wine() {
+  configure_and_build windows-x64 "$@" || exit 1
+  windows_dir=$(build_dir windows-x64)
+  export WINEPREFIX="$windows_dir/wine-prefix" WINE_RUN_STOP=0
+  trap 'rm -rf "$soak_out"; build-tools/internal/wine-run.sh --stop' EXIT
+}

@@ -6,11 +6,7 @@ set -uo pipefail
 cd "$(dirname "$0")/../../.."
 source build-tools/internal/presets.sh
 source build-tools/internal/soak-run.sh
-configure_and_build windows-x64 volumebridge.soak || exit 1
-
-windows_dir=$(build_dir windows-x64)
-export WINEPREFIX="$windows_dir/wine-prefix" WINE_RUN_STOP=0
-trap 'rm -rf "$soak_out"; build-tools/internal/wine-run.sh --stop' EXIT
+soak_on_wine volumebridge.soak
 soak=$windows_dir/volumebridge/soak
 # Wine has a default playback device only when ALSA has a default PCM; an
 # unreachable PulseAudio server keeps it on ALSA.
