@@ -1,8 +1,9 @@
 // Scoped holders for what a painter borrows from the JVM and from JAWT for
-// one call: each gives back what it still holds when it goes out of scope,
-// so that every path gives back exactly what was obtained, in reverse order.
-// Header only, no exceptions needed; each platform's native keeps its own
-// JAWT steps and checks.
+// one call. Each acquires in its constructor and gives back in its
+// destructor what it still holds, so that declaration order is release
+// order in reverse and every path gives back exactly what was obtained.
+// Header only; nothing here needs exceptions or the C++ runtime. Each
+// platform's native keeps its own JAWT steps and checks.
 #pragma once
 
 #include <jawt.h>
@@ -25,6 +26,7 @@ class ReadOnlyElements {
     if (bytes_ != nullptr) env_->ReleaseByteArrayElements(array_, bytes_, JNI_ABORT);
   }
 
+  explicit operator bool() const { return bytes_ != nullptr; }
   const jbyte* bytes() const { return bytes_; }
 
  private:
@@ -33,36 +35,93 @@ class ReadOnlyElements {
   jbyte* bytes_;
 };
 
-// A component's drawing surface, its lock and its information. The native
-// stores each as it obtains it; each give-back lets go of it before the call
-// that gives it back, so that no call is ever repeated, and the destructor
-// gives back whatever is still held: the information, the lock, the surface.
-struct DrawingSurface {
-  explicit DrawingSurface(JAWT& awt) : awt(awt) {}
-  DrawingSurface(const DrawingSurface&) = delete;
-  DrawingSurface& operator=(const DrawingSurface&) = delete;
+// How a JAWT holder's destructor makes its give-back call. Plainly, unless
+// the native needs otherwise: where a give-back can raise while another
+// exception unwinds, the native passes a policy that keeps it in.
+struct Plainly {
+  template <typename GiveBack>
+  static void call(GiveBack giveBack) {
+    giveBack();
+  }
+};
+
+// What the JAWT holders share: one object held, tested and read. A holder
+// lets go of it before giving it back, so that no give-back is repeated,
+// and can give it back early (free, unlock) for a native that checks after
+// each give-back.
+template <typename Object>
+class JawtHeld {
+ public:
+  JawtHeld(const JawtHeld&) = delete;
+  JawtHeld& operator=(const JawtHeld&) = delete;
+
+  explicit operator bool() const { return object_ != nullptr; }
+  Object* get() const { return object_; }
+
+ protected:
+  explicit JawtHeld(Object* object) : object_(object) {}
+  ~JawtHeld() = default;
+  Object* letGo() { return std::exchange(object_, nullptr); }
+
+ private:
+  Object* object_;
+};
+
+// The three JAWT holders chain: a lock is taken on a held surface, the info
+// is asked of a held lock. From a holder that holds nothing the next one
+// acquires nothing, so no JAWT call is made on what was never had.
+
+// A component's drawing surface.
+template <typename GiveBackCall = Plainly>
+class DrawingSurface : public JawtHeld<JAWT_DrawingSurface> {
+ public:
+  DrawingSurface(JAWT& awt, JNIEnv* env, jobject component)
+      : JawtHeld(awt.GetDrawingSurface(env, component)), awt_(awt) {}
   ~DrawingSurface() {
-    freeInfo();
-    unlock();
-    free();
+    if (*this) GiveBackCall::call([this] { free(); });
   }
 
-  void freeInfo() {
-    if (JAWT_DrawingSurfaceInfo* held = std::exchange(drawingSurfaceInfo, nullptr)) {
-      drawingSurface->FreeDrawingSurfaceInfo(held);
-    }
-  }
-  void unlock() {
-    if (std::exchange(locked, false)) drawingSurface->Unlock(drawingSurface);
-  }
   void free() {
-    if (JAWT_DrawingSurface* held = std::exchange(drawingSurface, nullptr)) awt.FreeDrawingSurface(held);
+    if (JAWT_DrawingSurface* held = letGo()) awt_.FreeDrawingSurface(held);
   }
 
-  JAWT& awt;
-  JAWT_DrawingSurface* drawingSurface = nullptr;
-  bool locked = false;
-  JAWT_DrawingSurfaceInfo* drawingSurfaceInfo = nullptr;
+ private:
+  JAWT& awt_;
+};
+
+// The lock on a drawing surface; get() is the surface held locked. Only
+// JAWT_LOCK_ERROR counts: a lock that reports it holds nothing and is not
+// undone.
+template <typename GiveBackCall>
+class DrawingSurfaceLock : public JawtHeld<JAWT_DrawingSurface> {
+ public:
+  explicit DrawingSurfaceLock(const DrawingSurface<GiveBackCall>& surface)
+      : JawtHeld(surface && (surface.get()->Lock(surface.get()) & JAWT_LOCK_ERROR) == 0 ? surface.get() : nullptr) {}
+  ~DrawingSurfaceLock() {
+    if (*this) GiveBackCall::call([this] { unlock(); });
+  }
+
+  void unlock() {
+    if (JAWT_DrawingSurface* held = letGo()) held->Unlock(held);
+  }
+};
+
+// The information of a locked drawing surface.
+template <typename GiveBackCall>
+class DrawingSurfaceInfo : public JawtHeld<JAWT_DrawingSurfaceInfo> {
+ public:
+  explicit DrawingSurfaceInfo(const DrawingSurfaceLock<GiveBackCall>& lock)
+      : JawtHeld(lock ? lock.get()->GetDrawingSurfaceInfo(lock.get()) : nullptr), surface_(lock.get()) {}
+  ~DrawingSurfaceInfo() {
+    if (*this) GiveBackCall::call([this] { free(); });
+  }
+
+  void free() {
+    if (JAWT_DrawingSurfaceInfo* held = letGo()) surface_->FreeDrawingSurfaceInfo(held);
+  }
+
+ private:
+  JAWT_DrawingSurface* surface_;
 };
 
 }  // namespace lullwatch

@@ -112,23 +112,15 @@ void checkPending(JNIEnv* env) {
   if (jthrowable throwable = env->ExceptionOccurred()) [JNFException raise:env throwable:throwable];
 }
 
-// The component's drawing surface, its lock and its info. The body gives
-// each back itself, in that order, each followed by its check; when an
-// exception ends the body first, the destructor gives back whatever is still
-// held, in the same order.
-struct DrawingSurface : lullwatch::DrawingSurface {
-  using lullwatch::DrawingSurface::DrawingSurface;
-  // Finds anything still held only while an exception unwinds the body. A
-  // Foundation exception from a give-back then must not leave the destructor
-  // (that ends the process), nor keep the rest from being given back; the
-  // exception already on its way is the one the caller sees.
-  ~DrawingSurface() {
-    quietly([this] { freeInfo(); });
-    quietly([this] { unlock(); });
-    quietly([this] { free(); });
-  }
+// How the holders' destructors give back. They find anything still held
+// only while an exception unwinds the body (on the way through, the body
+// gives back each itself, followed by its check). A Foundation exception
+// from a give-back then must not leave the destructor (that ends the
+// process), nor keep the rest from being given back; the exception already
+// on its way is the one the caller sees.
+struct Quietly {
   template <typename GiveBack>
-  static void quietly(GiveBack giveBack) {
+  static void call(GiveBack giveBack) {
     @try {
       giveBack();
     } @catch (NSException*) {
@@ -137,10 +129,10 @@ struct DrawingSurface : lullwatch::DrawingSurface {
 };
 
 // The steps both natives share: the AWT, the component's drawing surface,
-// its lock and its info, then `work` on the info, then the give-backs. Each
-// JAWT step is followed by the pending-exception check. Without a surface
-// or a lock there is nothing to work on; what was obtained is still given
-// back.
+// its lock and its info, then `work` on the info, then the give-backs, in
+// reverse order. Each JAWT step is followed by the pending-exception check.
+// Without a surface or a lock there is nothing to work on; what was
+// obtained is still given back.
 template <typename Work>
 void withSurfaceInfo(JNIEnv* env, jobject component, Work work) {
   JAWT awt = {};
@@ -149,22 +141,21 @@ void withSurfaceInfo(JNIEnv* env, jobject component, Work work) {
   checkPending(env);
   if (!haveAwt) return;
 
-  DrawingSurface surface(awt);
-  surface.drawingSurface = awt.GetDrawingSurface(env, component);
+  lullwatch::DrawingSurface<Quietly> surface(awt, env, component);
   checkPending(env);
-  if (surface.drawingSurface == nullptr) return;
+  if (!surface) return;
 
-  surface.locked = (surface.drawingSurface->Lock(surface.drawingSurface) & JAWT_LOCK_ERROR) == 0;
+  lullwatch::DrawingSurfaceLock lock(surface);
   checkPending(env);
-  if (surface.locked) {
-    surface.drawingSurfaceInfo = surface.drawingSurface->GetDrawingSurfaceInfo(surface.drawingSurface);
+  if (lock) {
+    lullwatch::DrawingSurfaceInfo info(lock);
     checkPending(env);
-    if (surface.drawingSurfaceInfo != nullptr) {
-      work(surface.drawingSurfaceInfo);
-      surface.freeInfo();
+    if (info) {
+      work(info.get());
+      info.free();
       checkPending(env);
     }
-    surface.unlock();
+    lock.unlock();
     checkPending(env);
   }
   surface.free();

@@ -30,22 +30,18 @@ JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_nat
   awt.version = JAWT_VERSION_1_3;
   if (JAWT_GetAWT(env, &awt) == JNI_FALSE) return;
 
-  lullwatch::DrawingSurface surface(awt);
-  surface.drawingSurface = awt.GetDrawingSurface(env, component);
-  if (surface.drawingSurface == nullptr) return;
-  surface.locked = (surface.drawingSurface->Lock(surface.drawingSurface) & JAWT_LOCK_ERROR) == 0;
-  if (!surface.locked) return;
-  surface.drawingSurfaceInfo = surface.drawingSurface->GetDrawingSurfaceInfo(surface.drawingSurface);
-  if (surface.drawingSurfaceInfo == nullptr) return;
-  auto* win32DrawingSurfaceInfo =
-      static_cast<JAWT_Win32DrawingSurfaceInfo*>(surface.drawingSurfaceInfo->platformInfo);
+  lullwatch::DrawingSurface surface(awt, env, component);
+  lullwatch::DrawingSurfaceLock lock(surface);
+  lullwatch::DrawingSurfaceInfo info(lock);
+  if (!info) return;
+  auto* win32DrawingSurfaceInfo = static_cast<JAWT_Win32DrawingSurfaceInfo*>(info.get()->platformInfo);
   if (pixels == nullptr || win32DrawingSurfaceInfo == nullptr) return;
 
   if (!cameraFrame(frameWidth, frameHeight, pixelFormat)) return;
   if (!fitsInArray(frameWidth, frameHeight, pixelFormat, env->GetArrayLength(pixels))) return;
   lullwatch::ReadOnlyElements elements(env, pixels);
   // OutOfMemoryError is pending; it reaches the caller when the method returns.
-  if (elements.bytes() == nullptr) return;
+  if (!elements) return;
 
   BITMAPINFO bitmapInfo = {};
   bitmapInfo.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
