@@ -57,3 +57,12 @@ F builtDllExport(const char* pathVariable, const char* name) {
   }
   return reinterpret_cast<F>(reinterpret_cast<void*>(p));
 }
+
+// The module that holds `native`: the built DLL a native was found in.
+template <typename F>
+HMODULE moduleOf(F native) {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(reinterpret_cast<void*>(native)), &module);
+  return module;
+}

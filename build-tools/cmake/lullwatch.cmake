@@ -274,6 +274,39 @@ function(lullwatch_add_library_parts part)
   endforeach()
 endfunction()
 
+# lullwatch_natives(<library> CLASS <java.class> [SOURCES <src>...])
+# The drivers of <library>'s natives table (test-support/natives.h), declared
+# in the calling drivers/ folder, in two targets that differ only in how the
+# table is filled:
+#   <library>_natives_linked  from the library's own code, which the program
+#                             compiles or links
+#   <library>_natives_dll     by name from the built DLL that the environment
+#                             variable <LIBRARY>_DLL names (Windows)
+# SOURCES: driver code built on the table, compiled into each.
+function(lullwatch_natives library)
+  cmake_parse_arguments(ARG "" "CLASS" "SOURCES" ${ARGN})
+  set(modes linked)
+  if(WIN32)
+    list(APPEND modes dll)
+  endif()
+  string(TOUPPER "${library}_DLL" variable)
+  foreach(mode IN LISTS modes)
+    set(target ${library}_natives_${mode})
+    if(ARG_SOURCES)
+      add_library(${target} OBJECT ${ARG_SOURCES})
+      set(scope PUBLIC)
+    else()
+      add_library(${target} INTERFACE)
+      set(scope INTERFACE)
+    endif()
+    target_include_directories(${target} ${scope} "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_libraries(${target} ${scope} test_support jni-header.${ARG_CLASS})
+    if(mode STREQUAL "dll")
+      target_compile_definitions(${target} ${scope} "LULLWATCH_NATIVES_DLL=\"${variable}\"")
+    endif()
+  endforeach()
+endfunction()
+
 # lullwatch_test(<name> SOURCES <src>... [LIBRARIES <lib>...] [ARGS <arg>...]
 #                [ENVIRONMENT <VAR=value>...])
 # A GoogleTest program with the test support library. On windows-x64 it runs

@@ -39,8 +39,8 @@
 #include <string>
 #include <vector>
 
-#include "com_lullwatch_windows_WindowsNativeCameraSurface.h"  // the natives as Java declares them
 #include "fake_jni.h"
+#include "framelayer_natives.h"
 #include "fuzz_input.h"
 #include "jawt_standin.h"
 #include "macos_standins.h"
@@ -164,9 +164,9 @@ class Run {
     }
 
     if (c.hide) {
-      Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativeHideCaLayer(fake_.env(), component_);
+      MacCameraSurfaceNatives::get().macNativeHideCaLayer(fake_.env(), component_);
     } else {
-      Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativePaint(
+      MacCameraSurfaceNatives::get().macNativePaint(
           fake_.env(), component_, -1 /* never read */, pixels, c.width, c.height, c.code, c.x, c.y,
           c.destWidth, c.destHeight);
     }

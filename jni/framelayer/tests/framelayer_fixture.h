@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "com_lullwatch_windows_WindowsNativeCameraSurface.h"  // the natives as Java declares them
 #include "fake_jni.h"
+#include "framelayer_natives.h"
 #include "jawt_standin.h"
 #include "macos_standins.h"
 

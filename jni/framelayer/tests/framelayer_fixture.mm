@@ -68,14 +68,13 @@ void FrameLayerTest::failAt(const std::string& at, bool foundation) {
 
 void FrameLayerTest::paint(jbyteArray pixels, jint width, jint height, jint pixelFormat, CGRect destination) {
   // The first parameter is never read: any int will do.
-  Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativePaint(
-      fake.env(), component, 0x5A5A5A5A, pixels, width, height, pixelFormat,
-      jint(destination.origin.x), jint(destination.origin.y), jint(destination.size.width),
-      jint(destination.size.height));
+  MacCameraSurfaceNatives::get().macNativePaint(fake.env(), component, 0x5A5A5A5A, pixels, width, height, pixelFormat,
+                                                jint(destination.origin.x), jint(destination.origin.y),
+                                                jint(destination.size.width), jint(destination.size.height));
 }
 
 void FrameLayerTest::hide() {
-  Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativeHideCaLayer(fake.env(), component);
+  MacCameraSurfaceNatives::get().macNativeHideCaLayer(fake.env(), component);
 }
 
 std::vector<std::string> FrameLayerTest::layerChanges() const {

@@ -107,8 +107,8 @@ TEST_F(FrameLayerTest, TheFirstParameterHasNoEffectWhateverItHolds) {
     SCOPED_TRACE(value);
     resetJawt();
     fake.calls.clear();
-    Java_com_lullwatch_windows_WindowsNativeCameraSurface_macNativePaint(fake.env(), component, value,
-                                                                         fake.byteArray(bytes), 2, 1, 1, 5, 6, 7, 8);
+    MacCameraSurfaceNatives::get().macNativePaint(fake.env(), component, value, fake.byteArray(bytes), 2, 1, 1, 5, 6, 7,
+                                                  8);
     EXPECT_EQ(journal, kPaintSteps);
     if (firstCalls.empty()) firstCalls = fake.calls;
     EXPECT_EQ(fake.calls, firstCalls);

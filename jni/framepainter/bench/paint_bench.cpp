@@ -26,7 +26,7 @@
 #include <cstring>
 #include <vector>
 
-#include "painter_dll.h"
+#include "framepainter_natives.h"
 #include "test_jawt.h"
 
 namespace {
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: framepainter-bench [ROUNDS [FRAMES_PER_ROUND]]\n");
     return 2;
   }
-  const NativePaint nativePaint = painterDll().nativePaint;
+  const auto nativePaint = WindowsCameraSurfaceNatives::get().nativePaint;
   BenchEnv bench;
   JNIEnv* env = &bench.env;
   int componentObject = 0;  // JAWT only passes the component on

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fake_jni.h"
-#include "painter_dll.h"
+#include "framepainter_natives.h"
 #include "test_jawt.h"
 
 namespace {
@@ -169,8 +169,8 @@ int main(int argc, char** argv) {
   std::string out = argv[1];
   if (!out.empty() && out[0] == '/') out = "Z:" + out;  // a Unix path, as Wine sees it
 
-  std::printf("%s\n", versionLine(painterDll().module).c_str());
-  const NativePaint nativePaint = painterDll().nativePaint;
+  std::printf("%s\n", versionLine(moduleOf(WindowsCameraSurfaceNatives::get().nativePaint)).c_str());
+  const auto nativePaint = WindowsCameraSurfaceNatives::get().nativePaint;
   fakejni::FakeEnv f;
   JNIEnv* env = f.env();
   jobject component = f.object("com/lullwatch/windows/WindowsNativeCameraSurface");

@@ -28,7 +28,8 @@
 #include <vector>
 
 #include "fake_jni.h"
-#include "painter_dll.h"
+#include "framepainter_natives.h"
+#include "gdi_recorder.h"
 #include "process_figures.h"
 #include "test_jawt.h"
 
@@ -196,8 +197,8 @@ void paintOnce(FakeEnv& f, jobject component, const Paint& p, Tally& t) {
 
   const int outstandingBefore = f.outstandingElements();
   const jbyteArray pixels = p.nullArray ? nullptr : f.byteArray(p.length, jbyte(0x5A));
-  painterDll().nativePaint(f.env(), component, 0, pixels, p.frameWidth, p.frameHeight, p.code, p.x, p.y, p.width,
-                           p.height);
+  WindowsCameraSurfaceNatives::get().nativePaint(f.env(), component, 0, pixels, p.frameWidth, p.frameHeight, p.code,
+                                                 p.x, p.y, p.width, p.height);
 
   check(p, t);
   for (jint mode : f.releaseModes) t.wrongModes += mode != JNI_ABORT;
@@ -233,7 +234,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: framepainter-soak [PAINTS], at least %d\n", kReadings);
     return 2;
   }
-  if (recordGdiCalls(painterDll().module) != 2) {
+  if (recordGdiCalls(moduleOf(WindowsCameraSurfaceNatives::get().nativePaint)) != 2) {
     std::fprintf(stderr, "framepainter.dll does not import SetStretchBltMode and StretchDIBits\n");
     return 2;
   }

@@ -14,7 +14,8 @@
 #include <jawt.h>
 
 #include "fake_jni.h"
-#include "painter_dll.h"
+#include "framepainter_natives.h"
+#include "gdi_recorder.h"
 #include "test_jawt.h"
 
 using fakejni::FakeEnv;
@@ -74,7 +75,7 @@ class Painter : public ::testing::Test {
   int width_ = 0, height_ = 0;
 
   static void SetUpTestSuite() {
-    static const int redirected = recordGdiCalls(painterDll().module);
+    static const int redirected = recordGdiCalls(moduleOf(WindowsCameraSurfaceNatives::get().nativePaint));
     ASSERT_EQ(2, redirected) << "SetStretchBltMode and StretchDIBits among the DLL's imports";
   }
 
@@ -102,7 +103,7 @@ class Painter : public ::testing::Test {
   void surface(int width, int height) { surface(setup(width, height)); }
 
   void paint(jbyteArray pixels, jint frameWidth, jint frameHeight, jint code, jint x, jint y, jint w, jint h) {
-    painterDll().nativePaint(env, component, 0, pixels, frameWidth, frameHeight, code, x, y, w, h);
+    WindowsCameraSurfaceNatives::get().nativePaint(env, component, 0, pixels, frameWidth, frameHeight, code, x, y, w, h);
   }
 
   Calls calls() const {

@@ -1,8 +1,10 @@
+// The same signal as host-java's com.lullwatch.demo.SpeechSignal, sample for
+// sample: the Java programs and these code the same speech. Change both
+// together; gsmbridge.speech-signal compares them.
+#include "speech_signal.h"
+
 #include <cmath>
 #include <cstdint>
-#include <vector>
-
-#include "gsm_natives.h"
 
 namespace {
 
@@ -52,11 +54,4 @@ std::vector<jshort> speechSignal(int samples) {
     out[static_cast<std::size_t>(n)] = static_cast<jshort>(std::lround(v < -32768.0 ? -32768.0 : v > 32767.0 ? 32767.0 : v));
   }
   return out;
-}
-
-std::uint64_t digest(const void* data, std::size_t size) {
-  std::uint64_t h = 1469598103934665603ull;
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
 }

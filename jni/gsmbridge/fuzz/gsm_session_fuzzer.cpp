@@ -33,7 +33,8 @@
 #include <vector>
 
 #include "fake_jni.h"
-#include "gsm_natives.h"
+#include "gsmbridge_natives.h"
+#include "speech_signal.h"
 
 using fakejni::FakeEnv;
 
@@ -110,7 +111,7 @@ std::vector<T> noise(jsize length, uint32_t seed) {
 }
 
 struct Session {
-  const GsmNatives& n = gsmNatives();
+  const AudioCodecNatives& n = AudioCodecNatives::get();
   FakeEnv f;
   JNIEnv* env = f.env();
   int opens = 0;  // what codec_open should be

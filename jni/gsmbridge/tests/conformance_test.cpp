@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "fake_jni.h"
-#include "gsm_natives.h"
+#include "gsmbridge_natives.h"
+#include "speech_signal.h"
 
 namespace {
 
 TEST(Conformance, FramesAndSamplesMatchLibgsm) {
   constexpr int kSeconds = 6;
   const std::vector<jshort> speech = speechSignal(8000 * kSeconds);
-  const GsmNatives& n = gsmNatives();
+  const AudioCodecNatives& n = AudioCodecNatives::get();
   fakejni::FakeEnv f;
   JNIEnv* env = f.env();
 

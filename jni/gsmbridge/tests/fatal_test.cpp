@@ -18,7 +18,7 @@
 extern char** environ;
 #endif
 
-#include "gsm_natives.h"
+#include "gsmbridge_natives.h"
 
 extern int failingInitCall;  // the stand-in's 1-based call that fails
 
@@ -113,7 +113,7 @@ TEST(FatalPath, DISABLED_OpenInTheChild) {
   const char* call = std::getenv(kFailingCall);
   ASSERT_NE(call, nullptr);
   failingInitCall = std::atoi(call);
-  gsmNatives().open(nullptr, nullptr);
+  AudioCodecNatives::get().open(nullptr, nullptr);
 }
 
 TEST(FatalPath, AStateThatCannotBeMadeEndsTheProcessAfterOneLine) {

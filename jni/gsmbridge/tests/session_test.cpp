@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "fake_jni.h"
-#include "gsm_natives.h"
+#include "digest.h"
+#include "gsmbridge_natives.h"
+#include "speech_signal.h"
 
 using fakejni::FakeEnv;
 
@@ -18,7 +20,7 @@ const char* const kOutOfBounds = "java/lang/ArrayIndexOutOfBoundsException";
 // Each test leaves the process-wide codec closed, as it found it.
 class CodecSession : public ::testing::Test {
  protected:
-  const GsmNatives& n = gsmNatives();
+  const AudioCodecNatives& n = AudioCodecNatives::get();
   FakeEnv f;
   JNIEnv* env = f.env();
 

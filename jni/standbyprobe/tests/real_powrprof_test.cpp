@@ -5,16 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "built_dll.h"
 #include "dirty_stack.h"
 #include "fake_jni.h"
-#include "probe_native.h"
+#include "standbyprobe_natives.h"
 
 namespace {
 
 TEST(RealPowrprof, AnswersFalseEveryTime) {
-  const auto probe = builtDllExport<ProbeNative>(
-      "STANDBYPROBE_DLL", "Java_com_lullwatch_windows_WindowsSlumbercall_nativeIsWindowsAoAcDevice");
+  const auto probe = SlumbercallNatives::get().nativeIsWindowsAoAcDevice;
   fakejni::FakeEnv jni;
   // A static native: the class stands where a receiver would.
   jclass slumbercall = static_cast<jclass>(jni.object("WindowsSlumbercall"));

@@ -7,7 +7,7 @@
 #include "dirty_stack.h"
 #include "fake_jni.h"
 #include "powrprof_standin.h"
-#include "probe_native.h"
+#include "standbyprobe_natives.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(StandinPowrprof, AnswersFromResultAndAoAcByte) {
     SCOPED_TRACE(c.name);
     powrprofStandin = PowrprofStandin{c.result, c.writes, c.aoAc, c.others};
     dirtyStack(0xFF);
-    const jboolean answer = Java_com_lullwatch_windows_WindowsSlumbercall_nativeIsWindowsAoAcDevice(jni.env(), slumbercall);
+    const jboolean answer = SlumbercallNatives::get().nativeIsWindowsAoAcDevice(jni.env(), slumbercall);
     EXPECT_EQ(int(answer), int(c.expected));
     EXPECT_EQ(powrprofStandin.calls, 1);
     EXPECT_TRUE(powrprofStandin.arrivedCleared);

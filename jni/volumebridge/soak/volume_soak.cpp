@@ -22,7 +22,7 @@
 #include "fake_jni.h"
 #include "process_figures.h"
 #include "soak_platform.h"
-#include "volume_natives.h"
+#include "volumebridge_natives.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ struct Run {
 
   // One call of each native, in turn.
   void round() {
-    const VolumeNatives& n = volumeNatives();
+    const AudioManagerNatives& n = AudioManagerNatives::get();
     const jboolean mute = jboolean(next(random) & 1);
     const float deviceLevel = levelFor(next(random));
     const float sessionLevel = levelFor(next(random));

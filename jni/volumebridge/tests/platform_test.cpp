@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "fake_jni.h"
-#include "volume_natives.h"
+#include "volume_calls.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 
 #include "fake_jni.h"
 #include "recording_com.h"
-#include "volume_natives.h"
+#include "volume_calls.h"
+#include "volumebridge_natives.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ class StandIn : public ::testing::Test {
   Platform& com = recording::platform();
   fakejni::FakeEnv f;
   JNIEnv* env = f.env();
-  const VolumeNatives& n = volumeNatives();
+  const AudioManagerNatives& n = AudioManagerNatives::get();
 
   void SetUp() override { fresh(); }
 

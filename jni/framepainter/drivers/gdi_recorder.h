@@ -1,26 +1,11 @@
-// framepainter.dll as a JVM finds it: loaded by the path FRAMEPAINTER_DLL
-// names, the native looked up by its JNI name. Used by the Wine tests, the
-// benchmark and the demo, each beside the test jawt.dll.
+// What framepainter.dll asks of GDI, recorded on the way: for the programs
+// that must see the calls, not only the pixels they paint.
 #pragma once
 
 #include <windows.h>
 
-#include <jni.h>
-
 #include <cstdint>
 #include <vector>
-
-#include "com_lullwatch_windows_WindowsNativeCameraSurface.h"  // the natives as Java declares them
-
-using NativePaint = decltype(&Java_com_lullwatch_windows_WindowsNativeCameraSurface_nativePaint);
-
-struct PainterDll {
-  HMODULE module;
-  NativePaint nativePaint;
-};
-
-// Loads the DLL once; exits the program with a message when it cannot.
-const PainterDll& painterDll();
 
 // Points the DLL's import-table entries for SetStretchBltMode and
 // StretchDIBits at recorders that add a line to the test jawt's record and

@@ -1,22 +1,9 @@
-#include "painter_dll.h"
+#include "gdi_recorder.h"
 
 #include <cstring>
 #include <string>
 
-#include "built_dll.h"
 #include "test_jawt.h"
-
-const PainterDll& painterDll() {
-  static const PainterDll dll = [] {
-    const auto nativePaint = builtDllExport<NativePaint>(
-        "FRAMEPAINTER_DLL", "Java_com_lullwatch_windows_WindowsNativeCameraSurface_nativePaint");
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(reinterpret_cast<void*>(nativePaint)), &module);
-    return PainterDll{module, nativePaint};
-  }();
-  return dll;
-}
 
 namespace {
 

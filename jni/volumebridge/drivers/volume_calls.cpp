@@ -1,6 +1,8 @@
-#include "volume_natives.h"
+#include "volume_calls.h"
 
 #include <cstdio>
+
+#include "volumebridge_natives.h"
 
 namespace {
 std::string withLevel(const char* name, jfloat level) {
@@ -15,7 +17,7 @@ std::string withMute(const char* name, jboolean mute) {
 }  // namespace
 
 std::vector<NativeCall> levelSetters(jfloat level) {
-  const VolumeNatives& n = volumeNatives();
+  const AudioManagerNatives& n = AudioManagerNatives::get();
   return {{withLevel("setMasterVolumeLevelScalar", level), false, true,
            [&n, level](JNIEnv* env) { return double(n.setMasterVolumeLevelScalar(env, nullptr, level)); }},
           {withLevel("setMasterVolumeISimpleAudioVolume", level), true, true,
@@ -23,7 +25,7 @@ std::vector<NativeCall> levelSetters(jfloat level) {
 }
 
 std::vector<NativeCall> muteSetters(jboolean mute) {
-  const VolumeNatives& n = volumeNatives();
+  const AudioManagerNatives& n = AudioManagerNatives::get();
   return {{withMute("setMuteIAudioEndpointVolume", mute), false, true,
            [&n, mute](JNIEnv* env) { return double(n.setMuteIAudioEndpointVolume(env, nullptr, mute)); }},
           {withMute("setMuteISimpleAudioVolume", mute), true, true,
@@ -31,7 +33,7 @@ std::vector<NativeCall> muteSetters(jboolean mute) {
 }
 
 std::vector<NativeCall> everyNative(jboolean mute, jfloat level) {
-  const VolumeNatives& n = volumeNatives();
+  const AudioManagerNatives& n = AudioManagerNatives::get();
   std::vector<NativeCall> calls = muteSetters(mute);
   for (NativeCall& c : levelSetters(level)) calls.push_back(c);
   calls.push_back({"getMuteIAudioEndpointVolume()", false, false,
