@@ -19,6 +19,8 @@ import sys
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # Top-level folders of earlier layouts: a path into one of them is stale.
 FORMER = {"docs", "tests", "testing", "bench", "soak", "fuzz", "demos"}
+# The README's example of a new library, which the tree does not hold.
+EXAMPLE = re.compile(r"(^|/)(foo|Foo\.java)(/|$)")
 TEXT = (".md", ".txt", ".in", ".cmake", ".sh", ".py", ".json", ".cpp", ".h", ".c", ".mm", ".java", ".def", ".conf", ".supp", ".gitignore", "run")
 
 
@@ -36,8 +38,8 @@ def main():
                 for match in word.finditer(line):
                     path = match.group(1).rstrip(".,:;")
                     after = line[match.end():match.end() + 1]
-                    if after and after in "<*${[":
-                        continue  # a pattern or placeholder, not one path
+                    if after and after in "<*${[" or EXAMPLE.search(path):
+                        continue  # a pattern, placeholder or example, not one path
                     if not os.path.exists(os.path.join(ROOT, path)):
                         problems.append(f"{rel}:{number}: {path}")
                 if rel.endswith(".md"):
