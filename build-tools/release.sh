@@ -30,9 +30,7 @@ done
 
 rm -rf "$staging" dist/release
 mkdir -p "$stage" dist/release
-for record in dist/ships/*/*.txt; do
-  target=$(basename "$(dirname "$record")")
-  file=$(sed -n 's/^file=//p' "$record")
+python3 build-tools/internal/shipped.py | while read -r target file; do
   mkdir -p "$stage/$target"
   cp "dist/$target/$file" "$stage/$target/"
   if [ -f "dist/debug/$target/$file.debug" ]; then
@@ -45,11 +43,12 @@ commit=$(git rev-parse HEAD 2>/dev/null || echo unknown)
 epoch=$(git log -1 --format=%ct 2>/dev/null || echo 0)
 
 python3 - "$stage" "$version" "$commit" <<'EOF'
-import glob
-import os
 import re
 import sys
 import textwrap
+
+sys.path.insert(0, "build-tools/internal")
+import shipped  # noqa: E402
 
 stage, version, commit = sys.argv[1:]
 
@@ -65,11 +64,9 @@ exception = re.search(r"^GCC RUNTIME LIBRARY EXCEPTION$.*?requirements of the li
 # What ships, as the build recorded it: one entry a library, with the
 # targets it is built for.
 libraries = {}
-for record in sorted(glob.glob("dist/ships/*/*.txt")):
-    with open(record) as f:
-        fields = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
-    entry = libraries.setdefault(fields["file"], {"targets": [], **fields})
-    entry["targets"].append(os.path.basename(os.path.dirname(record)))
+for (target, file), fields in shipped.records().items():
+    entry = libraries.setdefault(file, {"targets": [], **fields})
+    entry["targets"].append(target)
 listing = []
 for file, entry in sorted(libraries.items()):
     listing.append(f"  {file} ({', '.join(entry['targets'])})")
@@ -78,15 +75,11 @@ for file, entry in sorted(libraries.items()):
             listing += textwrap.wrap(text, 72, initial_indent=" " * 6, subsequent_indent=" " * 6)
 # Each library's notice of the third-party code in it, where it has one:
 # its row of the table, then its section.
-rows, notices = [], []
-for notice in sorted(glob.glob("jni/*/third-party-notice.txt.in")):
-    lines = [line for line in read(notice).split("\n") if not line.startswith("#")]
-    rows.append(lines[0])
-    notices.append("\n".join(lines[1:]).strip("\n"))
+notices = shipped.notices()
 fills = {
     "LIBRARIES": "\n".join(listing),
-    "LIBRARY_ROWS": "\n".join(rows),
-    "LIBRARY_NOTICES": "\n\n\n".join(notices),
+    "LIBRARY_ROWS": "\n".join(row for row, _ in notices),
+    "LIBRARY_NOTICES": "\n\n\n".join(section for _, section in notices),
     "VERSION": version,
     "COMMIT": commit,
     "GCC_RUNTIME_EXCEPTION": exception,

@@ -16,7 +16,6 @@ sizes of its DLLs against their goals.
 - each Mac library has no debug sections and this version as its Mach-O
   current version.
 """
-import glob
 import hashlib
 import os
 import re
@@ -24,6 +23,8 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+
+import shipped
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -38,24 +39,12 @@ def notice_texts():
     """What the notices must carry: the fixed texts, every library notice's
     heading and the first line of each file its notice includes."""
     texts = list(NOTICE_TEXTS)
-    for notice in sorted(glob.glob(os.path.join(ROOT, "jni", "*", "third-party-notice.txt.in"))):
-        with open(notice) as f:
-            lines = [line.rstrip("\n") for line in f if not line.startswith("#")]
-        texts.append(lines[1])
-        for path in re.findall(r"@FILE:([^@\s]+)@", "\n".join(lines)):
+    for _, section in shipped.notices(ROOT):
+        texts.append(section.split("\n", 1)[0])
+        for path in re.findall(r"@FILE:([^@\s]+)@", section):
             with open(path) as f:
                 texts.append(f.readline().strip())
     return texts
-
-
-def shipped():
-    """{(target, file): record} of what the build recorded as shipping."""
-    records = {}
-    for path in sorted(glob.glob(os.path.join(ROOT, "dist", "ships", "*", "*.txt"))):
-        with open(path) as f:
-            fields = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
-        records[os.path.basename(os.path.dirname(path)), fields["file"]] = fields
-    return records
 
 
 def expected_files(records):
@@ -113,7 +102,7 @@ def main():
         if outside:
             errors.append("entries outside " + name + "/: " + ", ".join(outside))
         names = {e[len(name) + 1:] for e in entries} - {""}
-        records = shipped()
+        records = shipped.records(ROOT)
         want = expected_files(records)
         if names != want:
             for e in sorted(want - names):
