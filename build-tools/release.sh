@@ -72,7 +72,8 @@ for file, entry in sorted(libraries.items()):
     listing.append(f"  {file} ({', '.join(entry['targets'])})")
     for text in (entry["description"], entry.get("note")):
         if text:
-            listing += textwrap.wrap(text, 72, initial_indent=" " * 6, subsequent_indent=" " * 6)
+            listing += textwrap.wrap(text, 72, initial_indent=" " * 6, subsequent_indent=" " * 6,
+                                     break_on_hyphens=False)
 # Each library's notice of the third-party code in it, where it has one:
 # its row of the table, then its section.
 notices = shipped.notices()
