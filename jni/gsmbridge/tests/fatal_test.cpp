@@ -54,11 +54,19 @@ Ended runChild() {
   startup.hStdOutput = nul;
   startup.hStdError = writeEnd;
   PROCESS_INFORMATION child = {};
-  const BOOL started =
-      CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+  // Wine in the emulated x86 guest now and then refuses a process start
+  // under load; a start that fails says nothing about the library, so it is
+  // tried again before the case is given up, and its error is reported.
+  BOOL started = FALSE;
+  DWORD startError = 0;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200 * attempt);
+    started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+    if (!started) startError = GetLastError();
+  }
   CloseHandle(writeEnd);
   CloseHandle(nul);
-  Ended ended = {-1, ""};
+  Ended ended = {-1, started ? "" : "no child: CreateProcess error " + std::to_string(startError)};
   if (started) {
     char buffer[256];
     DWORD got;
