@@ -18,8 +18,11 @@ set(CMAKE_AR ${llvm_bin}/llvm-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${llvm_bin}/llvm-ranlib CACHE FILEPATH "")
 set(CMAKE_INSTALL_NAME_TOOL ${llvm_bin}/llvm-install-name-tool CACHE FILEPATH "")
 # clang passes lld the -platform_version it needs only for ld64 609 or later.
+# lld hashes the output for LC_UUID in chunks whose number follows its thread
+# count, which defaults to the machine's CPUs: one thread gives the same UUID,
+# and so the same bytes, on every machine.
 foreach(kind IN ITEMS EXE SHARED MODULE)
-  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=${llvm_bin}/ld64.lld -mlinker-version=609")
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=${llvm_bin}/ld64.lld -mlinker-version=609 -Wl,--threads=1")
 endforeach()
 # An environment LIBRARY_PATH would reach the linker as -L, for the
 # compiler checks here and for every link at build time.
