@@ -251,7 +251,7 @@ function(lullwatch_ships file)
 endfunction()
 
 # lullwatch_into_dist(<target>): records that <target> builds a library into
-# dist/<target>/, for the target deliverables-and-demos below.
+# dist/ (LULLWATCH_DIST_DIR), for the target deliverables-and-demos below.
 function(lullwatch_into_dist target)
   set_property(GLOBAL APPEND PROPERTY LULLWATCH_DIST_TARGETS ${target})
 endfunction()
