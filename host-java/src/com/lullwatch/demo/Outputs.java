@@ -2,6 +2,7 @@ package com.lullwatch.demo;
 
 import java.io.IOException;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
 import java.util.LinkedHashMap;
@@ -21,8 +22,14 @@ final class Outputs implements AutoCloseable {
 
     void write(Path path, byte[] bytes) throws IOException {
         Path part = partOf(path);
+        try {
+            Files.write(part, bytes);
+        } catch (IOException e) {
+            // A file cut short is ours to remove; whatever else stands at that name is not.
+            if (Files.isRegularFile(part, LinkOption.NOFOLLOW_LINKS)) delete(part);
+            throw e;
+        }
         parts.put(path, part);
-        Files.write(part, bytes);
     }
 
     /** Renames every file written into its place, in the order written. */
@@ -37,12 +44,14 @@ final class Outputs implements AutoCloseable {
     /** Removes what was written and not renamed into place. */
     @Override
     public void close() {
-        for (Path part : parts.values()) {
-            try {
-                Files.deleteIfExists(part);
-            } catch (IOException ignored) {
-                // the run is already reporting the failure that left it
-            }
+        parts.values().forEach(Outputs::delete);
+    }
+
+    private static void delete(Path part) {
+        try {
+            Files.deleteIfExists(part);
+        } catch (IOException ignored) {
+            // the run is already reporting the failure that left it
         }
     }
 }

@@ -204,7 +204,7 @@ class GsmDemoTest {
 
         // Other samples under the same name; the decoded file cannot be written.
         Files.write(input, riff(fmt(1, 1, 8000, 16), chunk("data", le16(Arrays.copyOf(SPEECH, 1600)))));
-        Files.createDirectory(out.resolve(".talk.decoded.wav.part"));
+        Path inTheWay = Files.createDirectory(out.resolve(".talk.decoded.wav.part"));
         Run run = demo(input.toString());
         assertEquals(1, run.status);
         assertEquals("gsm demo: cannot write " + out.resolve("talk.decoded.wav") + ": is a directory"
@@ -212,6 +212,7 @@ class GsmDemoTest {
         assertArrayEquals(gsm, Files.readAllBytes(out.resolve("talk.gsm")));
         assertArrayEquals(decoded, Files.readAllBytes(out.resolve("talk.decoded.wav")));
         assertFalse(Files.exists(out.resolve(".talk.gsm.part")), "the frames written beside were left");
+        assertTrue(Files.isDirectory(inTheWay), "what stood in the way was removed");
     }
 
     @Test
