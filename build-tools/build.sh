@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Builds every deliverable this machine can build into dist/<target>/, then
-# runs the demos. Build directories: $LULLWATCH_BUILD_DIR/<preset> (default
-# build/<preset>).
+# Builds every deliverable this machine can build into dist/<target>/, and
+# what the demos run (each tree's target deliverables-and-demos: no test
+# program), then runs the demos. Each step says when it starts and how long
+# it took. Build directories: $LULLWATCH_BUILD_DIR/<preset> (default
+# build/<preset>); LULLWATCH_JOBS jobs at once (default: the CPU count).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build-tools/bootstrap.sh
 source build-tools/internal/presets.sh
+started=$SECONDS
+echo "checking the packages the build needs"
+build-tools/bootstrap.sh
+echo "packages checked in $(took "$started")"
 for preset in "${DELIVERABLE_PRESETS[@]}"; do
-  configure_and_build "$preset"
+  configure_and_build "$preset" deliverables-and-demos
 done
 
 # What a built library is for and where it goes, read from the file itself.
@@ -35,4 +40,8 @@ find dist -type f \( -name '*.dll' -o -name '*.so' -o -name '*.dylib' \) | sort 
     printf '  %-5s  %-34s  %s\n' "$kind" "$file" "$where"
   done
 echo
+demos_started=$SECONDS
+echo "running the demos"
 build-tools/demo.sh
+echo
+echo "demos run in $(took "$demos_started"); build.sh done in $(took "$started")"

@@ -9,6 +9,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 build-tools/bootstrap.sh || exit 1
 source build-tools/internal/presets.sh
+jobs=$(lullwatch_jobs) || exit 1
 
 passed=0 failed=0 status=0
 for preset in "${TEST_PRESETS[@]}"; do
@@ -18,7 +19,7 @@ for preset in "${TEST_PRESETS[@]}"; do
     continue
   fi
   log="$(build_dir "$preset").ctest.log"
-  ctest --preset "$preset" --test-dir "$(build_dir "$preset")" -j"$(nproc)" 2>&1 | tee "$log"
+  ctest --preset "$preset" --test-dir "$(build_dir "$preset")" -j"$jobs" 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   read -r p f < <(sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' "$log" \
     | awk '{print $2 - $1, $1}')

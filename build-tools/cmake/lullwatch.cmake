@@ -170,6 +170,10 @@ function(jni_library name)
       RUNTIME_OUTPUT_DIRECTORY_${config} "${output_dir}")
   endforeach()
 
+  if(NOT ARG_OUTPUT_DIRECTORY)
+    lullwatch_into_dist(${name})
+  endif()
+
   if(WIN32)
     set_target_properties(${name} PROPERTIES PREFIX "")
     lullwatch_target_def("${def}" target_def)
@@ -246,6 +250,30 @@ function(lullwatch_ships file)
   file(GENERATE OUTPUT "${dist_root}/ships/${LULLWATCH_TARGET}/${file}.txt" CONTENT "${record}")
 endfunction()
 
+# lullwatch_into_dist(<target>): records that <target> builds a library into
+# dist/ (LULLWATCH_DIST_DIR), for the target deliverables-and-demos below.
+function(lullwatch_into_dist target)
+  set_property(GLOBAL APPEND PROPERTY LULLWATCH_DIST_TARGETS ${target})
+endfunction()
+
+# lullwatch_deliverables_and_demos(): the target deliverables-and-demos, what
+# build-tools/build.sh builds: every library this tree builds into dist/
+# (lullwatch_into_dist) and every library's demo target, <library>.demo,
+# where the tree has one; none of the tests, benchmarks or soak programs.
+function(lullwatch_deliverables_and_demos)
+  add_custom_target(deliverables-and-demos)
+  get_property(targets GLOBAL PROPERTY LULLWATCH_DIST_TARGETS)
+  lullwatch_libraries(libraries)
+  foreach(library IN LISTS libraries)
+    if(TARGET ${library}.demo)
+      list(APPEND targets ${library}.demo)
+    endif()
+  endforeach()
+  if(targets)
+    add_dependencies(deliverables-and-demos ${targets})
+  endif()
+endfunction()
+
 # lullwatch_libraries(<out_var>): the libraries of this tree, found rather
 # than listed: every folder jni/<name>/ with a CMakeLists.txt, which builds
 # the deliverable <name> (the name the JVM's loadLibrary takes).
@@ -261,7 +289,7 @@ endfunction()
 #   drivers  its natives for the programs below (tests, fuzz, soak, bench, demo)
 #   tests    CTest tests             fuzz   libFuzzer harnesses
 #   bench    benchmark programs      soak   soak programs
-#   demo     demo programs that are not Java
+#   demo     what the library's demo runs, as the target <library>.demo
 #   mac-cross  the Mac build of a macOS deliverable, run here (macos-x64)
 # A part folder's run.sh, where there is one, is what build-tools/<part>.sh
 # runs for the library.

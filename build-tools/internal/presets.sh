@@ -2,21 +2,41 @@
 # shellcheck shell=bash
 DELIVERABLE_PRESETS=(linux-x64 windows-x86 windows-x64 macos-x64)
 TEST_PRESETS=(linux-x64 windows-x86 windows-x64 macos-x64 linux-sanitize linux-fuzz)
+presets_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# configure_and_build PRESET [TARGET...]: quiet unless something goes wrong.
+# configure_and_build PRESET [TARGET...]: quiet unless something goes wrong,
+# but for a line when it starts and one with its time when it ends; runs
+# LULLWATCH_JOBS jobs at once (internal/jobs.sh).
 configure_and_build() {
-  local preset=$1 log dir targets=()
+  local preset=$1 log dir jobs started=$SECONDS targets=()
   shift
   [ $# -eq 0 ] || targets=(--target "$@")
+  jobs=$(lullwatch_jobs) || return 1
   dir=$(build_dir "$preset")
   log="$dir.log"
   mkdir -p "$(dirname "$log")"
-  if ! { cmake --preset "$preset" -B "$dir" && cmake --build "$dir" -j"$(nproc)" "${targets[@]}"; } >"$log" 2>&1; then
+  echo "building $preset${*:+ ($*)}, $jobs jobs at once"
+  if ! { cmake --preset "$preset" -B "$dir" && cmake --build "$dir" -j"$jobs" "${targets[@]}"; } >"$log" 2>&1; then
     tail -n 60 "$log" >&2
-    echo "build of $preset failed; the whole log is $log" >&2
+    echo "build of $preset failed after $(took "$started"); the whole log is $log" >&2
     return 1
   fi
-  echo "built $preset"
+  echo "built $preset in $(took "$started")"
+}
+
+# lullwatch_jobs: how many jobs at once, LULLWATCH_JOBS or the CPU count.
+lullwatch_jobs() {
+  "$presets_dir/jobs.sh"
+}
+
+# took START: the time since START (a value of $SECONDS), as "1 min 05 s".
+took() {
+  local s=$((SECONDS - $1))
+  if [ "$s" -ge 60 ]; then
+    printf '%d min %02d s' $((s / 60)) $((s % 60))
+  else
+    printf '%d s' "$s"
+  fi
 }
 
 # build_dir PRESET: PRESET's build directory, absolute: $LULLWATCH_BUILD_DIR/PRESET,

@@ -24,15 +24,21 @@ guest_report() {
 # runs). The control share CTL holds job.sh, the console log and the qemu log;
 # each SHARE_DIR is shared too and mounted at the same path in the guest.
 # SNAPSHOT=1 keeps the image as it was (qemu's -snapshot overlay). TCG runs
-# one host thread per virtual CPU: the guest gets as many as the host has.
-# Sets guest_pid and writes it to CTL/qemu.pid.
+# one host thread per virtual CPU: the guest gets one for each job
+# LULLWATCH_JOBS allows (internal/jobs.sh), as CTest runs that many programs
+# in it at once. Sets guest_pid and writes it to CTL/qemu.pid.
 guest_start() {
-  local image=$1 ctl=$2 snapshot=$3
+  local image=$1 ctl=$2 snapshot=$3 cpus
   shift 3
+  # A setting of its own would let the guest take every CPU of a machine
+  # whose user meant to share it: say so rather than pass it by.
+  [ -z "${LULLWATCH_GUEST_CPUS:-}" ] ||
+    guest_die "LULLWATCH_GUEST_CPUS is no longer read: LULLWATCH_JOBS=N sets the guest's CPUs with every other job count"
+  cpus=$("$guest_dir/../internal/jobs.sh") || exit 1
   local args=(
     -accel tcg,thread=multi,tb-size=512
     # qemu 7.2 emulates SMAP so that every 32-bit process of the guest faults.
-    -cpu max,-smap -smp "${LULLWATCH_GUEST_CPUS:-$(nproc)}" -m "${LULLWATCH_GUEST_MEMORY:-3G}"
+    -cpu max,-smap -smp "$cpus" -m "${LULLWATCH_GUEST_MEMORY:-3G}"
     -machine q35 -display none -monitor none -no-reboot -nic none
     -serial "file:$ctl/console.log"
     -kernel "$image/vmlinuz" -initrd "$image/initrd.img"

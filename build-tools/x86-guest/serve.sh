@@ -11,8 +11,9 @@
 # The protocol between host and guest, all of it files in CTL, which the
 # guest mounts at /run/ctl:
 #   shares          "TAG DIR" lines: the 9p shares to mount at DIR (host, here)
-#   job.sh          what the guest's init runs (in-guest/init.sh); here a copy
-#                   of in-guest/serve.sh, the serving loop (host, here)
+#   job.sh          what the guest's init runs (in-guest/init.sh); here
+#                   in-guest/serve.sh, the serving loop, after a line that
+#                   sets its idle limit (host, here)
 #   job.log, job.status   its output and exit status (guest's init)
 #   console.log, qemu.log, qemu.pid   the guest's console, qemu's own output
 #                   and process (host, common.sh)
@@ -43,10 +44,14 @@ case "$action" in
     # a normal boot is ready in well under a minute: such a boot is ended and
     # the guest booted afresh, a few times at most.
     tries=${LULLWATCH_GUEST_BOOT_TRIES:-3}
+    idle=${LULLWATCH_GUEST_IDLE:-900}
+    [[ $idle =~ ^[1-9][0-9]*$ ]] || guest_die "LULLWATCH_GUEST_IDLE must be a number of seconds, not '$idle'"
     timeout=${LULLWATCH_GUEST_BOOT_TIMEOUT:-150}
     for ((try = 1; ; try++)); do
       rm -f "$ctl/ready" "$ctl/stop" "$ctl/job.status"
-      cp "$guest_dir/in-guest/serve.sh" "$ctl/job.sh"
+      # The guest's shell has none of the host's environment: the idle
+      # limit goes in as the job's first line.
+      echo "LULLWATCH_GUEST_IDLE=$idle" | cat - "$guest_dir/in-guest/serve.sh" >"$ctl/job.sh"
       started=$(date +%s)
       guest_start "$image" "$ctl" 1 "$@"
       problem=

@@ -22,8 +22,9 @@ mkdir -p "$ctl/queue" "$ctl/work" "$ctl/done"
 nproc >"$ctl/cpus"
 touch "$ctl/ready"
 
-# A guest that nobody stops (its host side was killed) ends after a while idle.
-idle_limit=${LULLWATCH_GUEST_IDLE:-900}
+# A guest that nobody stops (its host side was killed) ends after a while
+# idle: LULLWATCH_GUEST_IDLE seconds, set by the line the host put first.
+idle_limit=$LULLWATCH_GUEST_IDLE
 last=$(date +%s)
 while [ ! -e "$ctl/stop" ]; do
   for request in "$ctl"/queue/*.sh; do

@@ -32,12 +32,28 @@ foreach(lang IN ITEMS C CXX OBJC OBJCXX)
   set(CMAKE_${lang}_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env --unset=LIBRARY_PATH)
 endforeach()
 
-if(NOT CMAKE_OSX_SYSROOT)
-  message(FATAL_ERROR "The Mac build on Linux needs an SDK: -DCMAKE_OSX_SYSROOT=<folder>. The macos-x64 "
-    "preset assembles a stand-in one, build/macos-x64/framelayer/mac-cross/sdk-javavm (see the README).")
+# What a Mac has and Linux has not: an SDK, and a JDK home (found on a Mac
+# by /usr/libexec/java_home). CMake hands the SDK on to its compiler checks,
+# not the JDK home, which they do not need.
+get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
+set(missing)
+set(settings CMAKE_OSX_SYSROOT sdk-javavm)
+if(NOT in_try_compile)
+  list(APPEND settings LULLWATCH_JDK_HOME jdk)
+endif()
+while(settings)
+  list(POP_FRONT settings setting stand_in)
+  if(NOT ${setting} OR NOT IS_DIRECTORY "${${setting}}")
+    list(APPEND missing "-D${setting}=<this checkout>/build/macos-x64/framelayer/mac-cross/${stand_in}")
+  endif()
+endwhile()
+if(missing)
+  list(JOIN missing " " missing)
+  message(FATAL_ERROR "The Mac build on Linux needs an SDK and a JDK home besides this toolchain file; "
+    "missing or not a folder: ${missing}. cmake --preset macos-x64 assembles stand-ins of both at those "
+    "places (see the README).")
 endif()
 # The deliverable compiles with no warning here; keep it so.
-get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
 if(NOT in_try_compile)
   set(CMAKE_COMPILE_WARNING_AS_ERROR ON)
 endif()

@@ -4,7 +4,7 @@
 # codes; what GDI painted goes to demo-out/framepainter-testcard.png. When
 # this machine has the x86 guest's image (the tests build it), the shipped
 # 32-bit DLL paints the same card there too, into
-# demo-out/framepainter-testcard-x86.png.
+# demo-out/framepainter-testcard-x86.png; else it says why not and how.
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 source build-tools/internal/presets.sh
@@ -21,7 +21,15 @@ WINEPREFIX="$build_dir/wine-prefix" FRAMEPAINTER_DLL="$dll" \
   build-tools/internal/wine-run.sh "$demo" "$PWD/demo-out/framepainter-testcard.png"
 
 demo_x86=$(build_dir windows-x86)/framepainter/demo/framepainter-demo.exe
-if [ -f "$demo_x86" ] && build-tools/x86-guest/image.sh --cached >/dev/null; then
+source build-tools/x86-guest/common.sh
+if [ ! -f "$demo_x86" ]; then
+  echo "framepainter demo: the 32-bit DLL's card is skipped: windows-x86 is not built ($demo_x86)."
+  echo "  build-tools/build.sh builds it."
+elif ! build-tools/x86-guest/image.sh --cached >/dev/null; then
+  echo "framepainter demo: the 32-bit DLL's card is skipped: this machine has no x86 guest image (in $guest_cache)."
+  echo "  build-tools/x86-guest/image.sh builds one (several minutes, as root; build-tools/test.sh does so on its"
+  echo "  first run); then build-tools/demo.sh framepainter paints the card there too."
+else
   echo "framepainter demo, the 32-bit DLL under 32-bit Wine in the x86 guest (about a minute)"
   build-tools/x86-guest/run.sh FRAMEPAINTER_DLL="$PWD/dist/windows-x86/framepainter.dll" \
     "$demo_x86" "$PWD/demo-out/framepainter-testcard-x86.png"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # gsmbridge demo: a speech clip (or the WAV file given) encoded to GSM 06.10
 # frames through libgsmbridge.so and decoded back, into demo-out/ (or -o DIR).
-# Paths given are taken from where it is run; --help says more.
+# Paths given are taken from where it is run; --help says more. Its first
+# line, "gsmbridge demo, " and the version, is the Java program's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build_dir=$(cd "$root" && source build-tools/internal/presets.sh && build_dir linux-x64)
@@ -14,5 +15,4 @@ fi
 # own -o comes later and wins.
 out=$(realpath -m --relative-to=. "$root/demo-out")
 case $out in ..*) out=$root/demo-out ;; esac
-echo "gsmbridge demo"
 exec java -Djava.library.path="$root/dist/linux-x64" -cp "$jar" com.lullwatch.demo.GsmDemo -o "$out" "$@"

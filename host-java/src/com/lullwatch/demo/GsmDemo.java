@@ -11,9 +11,7 @@ import java.nio.file.NoSuchFileException;
 import java.nio.file.NotDirectoryException;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.util.ArrayList;
 import java.util.Arrays;
-import java.util.List;
 import java.util.concurrent.TimeUnit;
 
 /**
@@ -52,71 +50,79 @@ public final class GsmDemo {
     private GsmDemo() {}
 
     public static void main(String[] args) {
-        System.out.println(versionLine());
         System.exit(run(args, System.out, System.err));
     }
 
-    /** Returns the exit status: 0 done, 1 unusable input or failed output, 2 bad arguments. */
+    /**
+     * Returns the exit status: 0 done, 1 unusable input or failed output, 2 bad arguments. A run that codes
+     * starts with the line "gsmbridge demo, " and the version line.
+     */
     public static int run(String[] args, PrintStream out, PrintStream err) {
         Path outDir = Paths.get("demo-out");
         Path input = null;
         for (int i = 0; i < args.length; i++) {
-            if (args[i].equals("--version")) {
-                return 0;  // main has printed it
-            } else if (args[i].equals("-h") || args[i].equals("--help")) {
+            String arg = args[i];
+            if (arg.equals("--version")) {
+                out.println(versionLine());
+                return 0;
+            } else if (arg.equals("-h") || arg.equals("--help")) {
                 out.println(HELP);
                 return 0;
-            } else if (args[i].equals("-o") && i + 1 < args.length) {
-                outDir = Paths.get(args[++i]);
-            } else if (args[i].startsWith("-") || input != null) {
-                err.println(USAGE);
-                return 2;
+            } else if (arg.equals("-o")) {
+                if (i + 1 == args.length) return usage(err, "-o needs a folder name after it");
+                String dir = args[++i];
+                if (dir.isEmpty()) return usage(err, "-o \"\": the folder name is empty");
+                outDir = Paths.get(dir);
+            } else if (arg.startsWith("-")) {
+                return usage(err, "unknown option " + arg);
+            } else if (input != null) {
+                return usage(err, "one input at a time, not both " + input + " and " + arg);
             } else {
-                input = Paths.get(args[i]);
+                input = Paths.get(arg);
             }
         }
+        out.println("gsmbridge demo, " + versionLine());
 
-        List<Path> written = new ArrayList<>();
         Path writing = outDir;  // what an output failure names
-        try {
+        try (Outputs outputs = new Outputs()) {
             short[] pcm;
             String name;
             if (input == null) {
                 pcm = speechClip(out);
                 name = "speech";
-                makeFolder(outDir);
-                input = writing = outDir.resolve(name + ".wav");
-                Wav.write(input, pcm, RATE);
-                written.add(input);
             } else {
                 pcm = readInput(input, err);
                 name = input.getFileName().toString().replaceFirst("(?i)\\.wav$", "");
-                makeFolder(outDir);
             }
             RoundTrip result = roundTrip(pcm);
+            makeFolder(outDir);
+            if (input == null) {
+                input = writing = outDir.resolve(name + ".wav");
+                outputs.write(input, Wav.bytes(pcm, RATE));
+            }
             Path gsmPath = outDir.resolve(name + ".gsm");
             Path decodedPath = outDir.resolve(name + ".decoded.wav");
             writing = gsmPath;
-            Wav.writeAtomically(gsmPath, result.gsm);
-            written.add(gsmPath);
+            outputs.write(gsmPath, result.gsm);
             writing = decodedPath;
-            Wav.write(decodedPath, result.decoded, RATE);
-            written.add(decodedPath);
+            outputs.write(decodedPath, Wav.bytes(result.decoded, RATE));
+            writing = outDir;
+            outputs.commit();
             result.print(pcm, input, gsmPath, decodedPath, out);
             return 0;
         } catch (BadInput e) {
             err.println(e.getMessage());
         } catch (IOException e) {
             err.println(outputFailure(writing, e));
-            for (Path p : written) {
-                try {
-                    Files.deleteIfExists(p);
-                } catch (IOException ignored) {
-                    // already reporting the first failure
-                }
-            }
         }
         return 1;
+    }
+
+    /** What was wrong with the arguments, then the usage line; status 2. */
+    private static int usage(PrintStream err, String what) {
+        err.println("gsm demo: " + what);
+        err.println(USAGE);
+        return 2;
     }
 
     /** The project's version, from the manifest of the jar the demo runs from. */
@@ -186,8 +192,10 @@ public final class GsmDemo {
         Path named = writing;
         if (e instanceof FileSystemException && ((FileSystemException) e).getFile() != null) {
             Path file = Paths.get(((FileSystemException) e).getFile());
-            // A failure on the file written beside the target is the target's.
-            if (!file.getFileName().toString().endsWith(".part")) named = file;
+            // A failure on the file written beside the target (Outputs) is the target's.
+            String part = file.getFileName().toString();
+            named = part.startsWith(".") && part.endsWith(".part")
+                    ? file.resolveSibling(part.substring(1, part.length() - ".part".length())) : file;
         }
         return "gsm demo: cannot write " + named + ": " + reason(e);
     }

@@ -6,7 +6,6 @@ import java.nio.ByteOrder;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.nio.file.StandardCopyOption;
 import java.util.Arrays;
 
 /** A RIFF/WAVE file read whole: its format and the bytes of its data chunk. */
@@ -147,25 +146,15 @@ public final class Wav {
         }
     }
 
-    /** A mono 16-bit PCM file, written beside the target and renamed, so a failed write leaves nothing. */
-    public static void write(Path path, short[] samples, int rate) throws IOException {
+    /** The bytes of a mono 16-bit PCM file of these samples. */
+    public static byte[] bytes(short[] samples, int rate) {
         ByteBuffer out = ByteBuffer.allocate(HEADER_BYTES + 2 * samples.length).order(ByteOrder.LITTLE_ENDIAN);
         out.put(ascii("RIFF")).putInt(out.capacity() - 8).put(ascii("WAVE"));
         out.put(ascii("fmt ")).putInt(16).putShort((short) PCM).putShort((short) 1)
                 .putInt(rate).putInt(2 * rate).putShort((short) 2).putShort((short) 16);
         out.put(ascii("data")).putInt(2 * samples.length);
         out.asShortBuffer().put(samples);
-        writeAtomically(path, out.array());
-    }
-
-    public static void writeAtomically(Path path, byte[] bytes) throws IOException {
-        Path part = path.resolveSibling("." + path.getFileName() + ".part");
-        try {
-            Files.write(part, bytes);
-            Files.move(part, path, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
-        } finally {
-            Files.deleteIfExists(part);
-        }
+        return out.array();
     }
 
     private static String tag(byte[] file, int at) {

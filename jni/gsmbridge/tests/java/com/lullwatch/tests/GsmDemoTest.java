@@ -89,7 +89,7 @@ class GsmDemoTest {
                 ? " (convert it: sox " + input + " -r 8000 -c 1 -b 16 " + dir.resolve("input-8k.wav") + ")" : "";
         assertEquals(input + ": " + found + "; need 8000 Hz mono 16-bit PCM WAV" + convert + System.lineSeparator(),
                 run.err);
-        assertEquals("", run.out);
+        assertTrue(run.out.matches("gsmbridge demo, lullwatch natives \\S+\\R"), run.out);
         assertFalse(Files.exists(dir.resolve("out")), "output folder made");
     }
 
@@ -172,6 +172,47 @@ class GsmDemoTest {
         try (Stream<Path> files = Files.list(dir)) {
             assertEquals(2, files.count(), "nothing written beside the input and the file in the way");
         }
+    }
+
+    static Stream<Arguments> usageErrors() {
+        return Stream.of(
+                Arguments.of(new String[] {"--bogus"}, "unknown option --bogus"),
+                Arguments.of(new String[] {"a.wav", "-o"}, "-o needs a folder name after it"),
+                Arguments.of(new String[] {"-o", ""}, "-o \"\": the folder name is empty"),
+                Arguments.of(new String[] {"a.wav", "b.wav"}, "one input at a time, not both a.wav and b.wav"));
+    }
+
+    @ParameterizedTest(name = "{1}")
+    @MethodSource("usageErrors")
+    void usageErrorNamesTheArgumentThenTheUsage(String[] args, String what) {
+        Run run = demo(args);
+        assertEquals(2, run.status);
+        assertEquals("gsm demo: " + what + System.lineSeparator() + "usage: build-tools/demo.sh gsmbridge [--version]"
+                + " [-o OUTDIR] [INPUT.wav]" + System.lineSeparator(), run.err);
+        assertEquals("", run.out);
+        assertFalse(Files.exists(dir.resolve("out")), "output folder made");
+    }
+
+    @Test
+    void aRunThatFailsOnOutputLeavesTheEarlierResultsAsTheyWere() throws IOException {
+        Path input = dir.resolve("talk.wav");
+        Files.write(input, GOOD);
+        assertEquals(0, demo(input.toString()).status);
+        Path out = dir.resolve("out");
+        byte[] gsm = Files.readAllBytes(out.resolve("talk.gsm"));
+        byte[] decoded = Files.readAllBytes(out.resolve("talk.decoded.wav"));
+
+        // Other samples under the same name; the decoded file cannot be written.
+        Files.write(input, riff(fmt(1, 1, 8000, 16), chunk("data", le16(Arrays.copyOf(SPEECH, 1600)))));
+        Path inTheWay = Files.createDirectory(out.resolve(".talk.decoded.wav.part"));
+        Run run = demo(input.toString());
+        assertEquals(1, run.status);
+        assertEquals("gsm demo: cannot write " + out.resolve("talk.decoded.wav") + ": is a directory"
+                + System.lineSeparator(), run.err);
+        assertArrayEquals(gsm, Files.readAllBytes(out.resolve("talk.gsm")));
+        assertArrayEquals(decoded, Files.readAllBytes(out.resolve("talk.decoded.wav")));
+        assertFalse(Files.exists(out.resolve(".talk.gsm.part")), "the frames written beside were left");
+        assertTrue(Files.isDirectory(inTheWay), "what stood in the way was removed");
     }
 
     @Test
