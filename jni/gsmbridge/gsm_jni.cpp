@@ -15,6 +15,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <pthread.h>
 #endif
 
 namespace {
@@ -27,6 +29,52 @@ constexpr int kScratchSize = 160;
 int codec_open = 0;
 gsm0610_state_t* gsm0610_enc_state = nullptr;
 gsm0610_state_t* gsm0610_dec_state = nullptr;
+
+// The platform's own reader-writer lock, statically initialised: nothing runs
+// at load time and no C++ threading runtime is linked. glibc's default kind
+// lets a steady stream of readers starve a writer; its writer-preferring kind
+// does not, and no thread here ever takes a lock it already holds.
+#ifdef _WIN32
+using Lock = SRWLOCK;
+#define LOCK_INIT SRWLOCK_INIT
+void lockExclusive(Lock* lock) { AcquireSRWLockExclusive(lock); }
+void unlockExclusive(Lock* lock) { ReleaseSRWLockExclusive(lock); }
+void lockShared(Lock* lock) { AcquireSRWLockShared(lock); }
+void unlockShared(Lock* lock) { ReleaseSRWLockShared(lock); }
+#else
+using Lock = pthread_rwlock_t;
+#ifdef PTHREAD_RWLOCK_WRITER_NONRECURSIVE_INITIALIZER_NP
+#define LOCK_INIT PTHREAD_RWLOCK_WRITER_NONRECURSIVE_INITIALIZER_NP
+#else
+#define LOCK_INIT PTHREAD_RWLOCK_INITIALIZER
+#endif
+void lockExclusive(Lock* lock) { pthread_rwlock_wrlock(lock); }
+void unlockExclusive(Lock* lock) { pthread_rwlock_unlock(lock); }
+void lockShared(Lock* lock) { pthread_rwlock_rdlock(lock); }
+void unlockShared(Lock* lock) { pthread_rwlock_unlock(lock); }
+#endif
+
+// Holds a lock for the rest of the scope.
+template <void (*Acquire)(Lock*), void (*Release)(Lock*)>
+class Held {
+  Lock& lock_;
+
+ public:
+  explicit Held(Lock& lock) : lock_(lock) { Acquire(&lock_); }
+  ~Held() { Release(&lock_); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+};
+using Exclusive = Held<lockExclusive, unlockExclusive>;
+using Shared = Held<lockShared, unlockShared>;
+
+// open and close hold the session exclusively; encode and decode hold it
+// shared, and their own coder's lock exclusively. So a caller's encode (or
+// decode) call is one unbroken run of its coder's stream, and an encode still
+// runs beside a decode.
+Lock session_lock = LOCK_INIT;
+Lock encoder_lock = LOCK_INIT;
+Lock decoder_lock = LOCK_INIT;
 
 // Without a codec state the process cannot go on; the VM ends with it. The
 // line goes out as its bytes: on Windows through the standard error handle,
@@ -60,6 +108,7 @@ bool throwIfNull(JNIEnv* env, jarray array, const char* name) {
 extern "C" {
 
 JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_open(JNIEnv*, jclass) {
+  Exclusive session(session_lock);
   const int was_open = codec_open;
   codec_open = was_open + 1;
   if (was_open != 0) return 0;
@@ -78,8 +127,10 @@ JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_open(JNIEnv*, jclass) {
 // array ends it before anything is coded, unless no array is touched at all.
 JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_encode(JNIEnv* env, jclass, jshortArray samples,
                                                             jint first, jbyteArray frames, jint count) {
+  Shared session(session_lock);
   if (codec_open == 0 || count <= 0) return 0;
   if (throwIfNull(env, samples, "samples") || throwIfNull(env, frames, "frames")) return 0;
+  Exclusive coder(encoder_lock);
 
   int16_t frame[kFrameSamples];
   uint8_t code[kScratchSize];
@@ -104,6 +155,7 @@ JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_encode(JNIEnv* env, jclass,
 // A null array that the call would touch ends it before anything is decoded.
 JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_decode(JNIEnv* env, jclass, jbyteArray data,
                                                             jshortArray samples, jint count) {
+  Shared session(session_lock);
   if (codec_open == 0) return 0;
 
   uint8_t code[kScratchSize];
@@ -117,6 +169,7 @@ JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_decode(JNIEnv* env, jclass,
   }
   if (count < kFrameBytes) return 0;  // no whole frame: no array is touched
   if (throwIfNull(env, data, "data") || throwIfNull(env, samples, "samples")) return 0;
+  Exclusive coder(decoder_lock);
   jint decoded = 0;
   for (jint offset = 0; count - offset >= kFrameBytes; offset += kFrameBytes) {
     env->GetByteArrayRegion(data, offset, kFrameBytes, reinterpret_cast<jbyte*>(code));
@@ -132,6 +185,7 @@ JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_decode(JNIEnv* env, jclass,
 // An unmatched close leaves the codec closed. The last close frees both
 // states; the next open makes new ones.
 JNIEXPORT void JNICALL Java_com_lullwatch_AudioCodec_close(JNIEnv*, jclass) {
+  Exclusive session(session_lock);
   if (codec_open == 0) return;
   codec_open = codec_open - 1;
   if (codec_open != 0) return;
