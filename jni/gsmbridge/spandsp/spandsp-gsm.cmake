@@ -29,6 +29,12 @@ function(spandsp_gsm0610_from_source target)
   endif()
   # Foreign code: its warnings are not ours to fix.
   target_compile_options(${target} PRIVATE -w)
+  # The codec shifts negative values left throughout, meaning the two's
+  # complement result that gcc and clang give (and C++20 and C23 define);
+  # every other check of the sanitizers stays on.
+  if(LULLWATCH_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=shift-base)
+  endif()
 endfunction()
 
 # Once per configure: the pinned tarball, the list of what its units are
