@@ -3,14 +3,18 @@
 // encodes (or two decodes) at once. Each thread has its own fake JNIEnv, as
 // each Java thread has its own. In the sanitizer build this runs under
 // ThreadSanitizer, which reports any access to the codec that its locks do
-// not order.
+// not order; on Windows it drives the built DLL under Wine.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
 #include <set>
-#include <thread>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <thread>
+#endif
 
 #include "fake_jni.h"
 #include "gsmbridge_natives.h"
@@ -48,18 +52,39 @@ struct Caller {
   }
 };
 
-// Runs `body(thread index)` on `threads` threads started together.
+#ifdef _WIN32
+DWORD WINAPI runThread(void* run) {
+  (*static_cast<std::function<void()>*>(run))();
+  return 0;
+}
+#endif
+
+// Runs `body(thread index)` on `threads` threads started together. mingw's
+// win32 thread model has no std::thread: there, the system's own threads.
 void together(int threads, const std::function<void(int)>& body) {
   std::atomic<int> waiting{threads};
-  std::vector<std::thread> running;
+  std::vector<std::function<void()>> bodies;
   for (int t = 0; t < threads; ++t) {
-    running.emplace_back([&, t] {
+    bodies.push_back([&, t] {
       waiting.fetch_sub(1);
-      while (waiting.load() > 0) std::this_thread::yield();
+      while (waiting.load() > 0) {
+      }
       body(t);
     });
   }
+#ifdef _WIN32
+  std::vector<HANDLE> running;
+  for (std::function<void()>& run : bodies) {
+    running.push_back(CreateThread(nullptr, 0, runThread, &run, 0, nullptr));
+    ASSERT_NE(nullptr, running.back());
+  }
+  WaitForMultipleObjects(DWORD(running.size()), running.data(), TRUE, INFINITE);
+  for (HANDLE thread : running) CloseHandle(thread);
+#else
+  std::vector<std::thread> running;
+  for (std::function<void()>& run : bodies) running.emplace_back(run);
   for (std::thread& thread : running) thread.join();
+#endif
 }
 
 const std::vector<jshort>& speech() {
