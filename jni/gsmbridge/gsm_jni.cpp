@@ -30,51 +30,36 @@ int codec_open = 0;
 gsm0610_state_t* gsm0610_enc_state = nullptr;
 gsm0610_state_t* gsm0610_dec_state = nullptr;
 
-// The platform's own reader-writer lock, statically initialised: nothing runs
-// at load time and no C++ threading runtime is linked. glibc's default kind
-// lets a steady stream of readers starve a writer; its writer-preferring kind
-// does not, and no thread here ever takes a lock it already holds.
+// Each coder has a lock of the platform's own, statically initialised:
+// nothing runs at load time and no C++ threading runtime is linked. encode
+// holds the encoder's and decode the decoder's, so a caller's call is one
+// unbroken run of its coder's stream, and an encode still runs beside a
+// decode. open and close hold both, always the encoder's first: they run
+// alone, and a coding call sees the codec open or closed, never in between.
 #ifdef _WIN32
 using Lock = SRWLOCK;
-#define LOCK_INIT SRWLOCK_INIT
-void lockExclusive(Lock* lock) { AcquireSRWLockExclusive(lock); }
-void unlockExclusive(Lock* lock) { ReleaseSRWLockExclusive(lock); }
-void lockShared(Lock* lock) { AcquireSRWLockShared(lock); }
-void unlockShared(Lock* lock) { ReleaseSRWLockShared(lock); }
+Lock encoder_lock = SRWLOCK_INIT;
+Lock decoder_lock = SRWLOCK_INIT;
+void acquire(Lock* lock) { AcquireSRWLockExclusive(lock); }
+void release(Lock* lock) { ReleaseSRWLockExclusive(lock); }
 #else
-using Lock = pthread_rwlock_t;
-#ifdef PTHREAD_RWLOCK_WRITER_NONRECURSIVE_INITIALIZER_NP
-#define LOCK_INIT PTHREAD_RWLOCK_WRITER_NONRECURSIVE_INITIALIZER_NP
-#else
-#define LOCK_INIT PTHREAD_RWLOCK_INITIALIZER
-#endif
-void lockExclusive(Lock* lock) { pthread_rwlock_wrlock(lock); }
-void unlockExclusive(Lock* lock) { pthread_rwlock_unlock(lock); }
-void lockShared(Lock* lock) { pthread_rwlock_rdlock(lock); }
-void unlockShared(Lock* lock) { pthread_rwlock_unlock(lock); }
+using Lock = pthread_mutex_t;
+Lock encoder_lock = PTHREAD_MUTEX_INITIALIZER;
+Lock decoder_lock = PTHREAD_MUTEX_INITIALIZER;
+void acquire(Lock* lock) { pthread_mutex_lock(lock); }
+void release(Lock* lock) { pthread_mutex_unlock(lock); }
 #endif
 
 // Holds a lock for the rest of the scope.
-template <void (*Acquire)(Lock*), void (*Release)(Lock*)>
 class Held {
   Lock& lock_;
 
  public:
-  explicit Held(Lock& lock) : lock_(lock) { Acquire(&lock_); }
-  ~Held() { Release(&lock_); }
+  explicit Held(Lock& lock) : lock_(lock) { acquire(&lock_); }
+  ~Held() { release(&lock_); }
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
 };
-using Exclusive = Held<lockExclusive, unlockExclusive>;
-using Shared = Held<lockShared, unlockShared>;
-
-// open and close hold the session exclusively; encode and decode hold it
-// shared, and their own coder's lock exclusively. So a caller's encode (or
-// decode) call is one unbroken run of its coder's stream, and an encode still
-// runs beside a decode.
-Lock session_lock = LOCK_INIT;
-Lock encoder_lock = LOCK_INIT;
-Lock decoder_lock = LOCK_INIT;
 
 // Without a codec state the process cannot go on; the VM ends with it. The
 // line goes out as its bytes: on Windows through the standard error handle,
@@ -108,7 +93,8 @@ bool throwIfNull(JNIEnv* env, jarray array, const char* name) {
 extern "C" {
 
 JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_open(JNIEnv*, jclass) {
-  Exclusive session(session_lock);
+  Held encoder(encoder_lock);
+  Held decoder(decoder_lock);
   const int was_open = codec_open;
   codec_open = was_open + 1;
   if (was_open != 0) return 0;
@@ -127,10 +113,9 @@ JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_open(JNIEnv*, jclass) {
 // array ends it before anything is coded, unless no array is touched at all.
 JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_encode(JNIEnv* env, jclass, jshortArray samples,
                                                             jint first, jbyteArray frames, jint count) {
-  Shared session(session_lock);
+  Held coder(encoder_lock);
   if (codec_open == 0 || count <= 0) return 0;
   if (throwIfNull(env, samples, "samples") || throwIfNull(env, frames, "frames")) return 0;
-  Exclusive coder(encoder_lock);
 
   int16_t frame[kFrameSamples];
   uint8_t code[kScratchSize];
@@ -155,7 +140,7 @@ JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_encode(JNIEnv* env, jclass,
 // A null array that the call would touch ends it before anything is decoded.
 JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_decode(JNIEnv* env, jclass, jbyteArray data,
                                                             jshortArray samples, jint count) {
-  Shared session(session_lock);
+  Held coder(decoder_lock);
   if (codec_open == 0) return 0;
 
   uint8_t code[kScratchSize];
@@ -169,7 +154,6 @@ JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_decode(JNIEnv* env, jclass,
   }
   if (count < kFrameBytes) return 0;  // no whole frame: no array is touched
   if (throwIfNull(env, data, "data") || throwIfNull(env, samples, "samples")) return 0;
-  Exclusive coder(decoder_lock);
   jint decoded = 0;
   for (jint offset = 0; count - offset >= kFrameBytes; offset += kFrameBytes) {
     env->GetByteArrayRegion(data, offset, kFrameBytes, reinterpret_cast<jbyte*>(code));
@@ -185,7 +169,8 @@ JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_decode(JNIEnv* env, jclass,
 // An unmatched close leaves the codec closed. The last close frees both
 // states; the next open makes new ones.
 JNIEXPORT void JNICALL Java_com_lullwatch_AudioCodec_close(JNIEnv*, jclass) {
-  Exclusive session(session_lock);
+  Held encoder(encoder_lock);
+  Held decoder(decoder_lock);
   if (codec_open == 0) return;
   codec_open = codec_open - 1;
   if (codec_open != 0) return;
