@@ -15,6 +15,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <pthread.h>
 #endif
 
 namespace {
@@ -27,6 +29,37 @@ constexpr int kScratchSize = 160;
 int codec_open = 0;
 gsm0610_state_t* gsm0610_enc_state = nullptr;
 gsm0610_state_t* gsm0610_dec_state = nullptr;
+
+// Each coder has a lock of the platform's own, statically initialised:
+// nothing runs at load time and no C++ threading runtime is linked. encode
+// holds the encoder's and decode the decoder's, so a caller's call is one
+// unbroken run of its coder's stream, and an encode still runs beside a
+// decode. open and close hold both, always the encoder's first: they run
+// alone, and a coding call sees the codec open or closed, never in between.
+#ifdef _WIN32
+using Lock = SRWLOCK;
+Lock encoder_lock = SRWLOCK_INIT;
+Lock decoder_lock = SRWLOCK_INIT;
+void acquire(Lock* lock) { AcquireSRWLockExclusive(lock); }
+void release(Lock* lock) { ReleaseSRWLockExclusive(lock); }
+#else
+using Lock = pthread_mutex_t;
+Lock encoder_lock = PTHREAD_MUTEX_INITIALIZER;
+Lock decoder_lock = PTHREAD_MUTEX_INITIALIZER;
+void acquire(Lock* lock) { pthread_mutex_lock(lock); }
+void release(Lock* lock) { pthread_mutex_unlock(lock); }
+#endif
+
+// Holds a lock for the rest of the scope.
+class Held {
+  Lock& lock_;
+
+ public:
+  explicit Held(Lock& lock) : lock_(lock) { acquire(&lock_); }
+  ~Held() { release(&lock_); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+};
 
 // Without a codec state the process cannot go on; the VM ends with it. The
 // line goes out as its bytes: on Windows through the standard error handle,
@@ -60,6 +93,8 @@ bool throwIfNull(JNIEnv* env, jarray array, const char* name) {
 extern "C" {
 
 JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_open(JNIEnv*, jclass) {
+  Held encoder(encoder_lock);
+  Held decoder(decoder_lock);
   const int was_open = codec_open;
   codec_open = was_open + 1;
   if (was_open != 0) return 0;
@@ -78,6 +113,7 @@ JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_open(JNIEnv*, jclass) {
 // array ends it before anything is coded, unless no array is touched at all.
 JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_encode(JNIEnv* env, jclass, jshortArray samples,
                                                             jint first, jbyteArray frames, jint count) {
+  Held coder(encoder_lock);
   if (codec_open == 0 || count <= 0) return 0;
   if (throwIfNull(env, samples, "samples") || throwIfNull(env, frames, "frames")) return 0;
 
@@ -104,6 +140,7 @@ JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_encode(JNIEnv* env, jclass,
 // A null array that the call would touch ends it before anything is decoded.
 JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_decode(JNIEnv* env, jclass, jbyteArray data,
                                                             jshortArray samples, jint count) {
+  Held coder(decoder_lock);
   if (codec_open == 0) return 0;
 
   uint8_t code[kScratchSize];
@@ -132,6 +169,8 @@ JNIEXPORT jint JNICALL Java_com_lullwatch_AudioCodec_decode(JNIEnv* env, jclass,
 // An unmatched close leaves the codec closed. The last close frees both
 // states; the next open makes new ones.
 JNIEXPORT void JNICALL Java_com_lullwatch_AudioCodec_close(JNIEnv*, jclass) {
+  Held encoder(encoder_lock);
+  Held decoder(decoder_lock);
   if (codec_open == 0) return;
   codec_open = codec_open - 1;
   if (codec_open != 0) return;

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "fake_jni.h"
+#include "fuzz_check.h"
 #include "gsmbridge_natives.h"
 #include "speech_signal.h"
 
@@ -48,14 +49,6 @@ constexpr int kMaxOpens = 4;
 constexpr jsize kNullArray = -1;
 const char* const kOutOfBounds = "java/lang/ArrayIndexOutOfBoundsException";
 const char* const kNullPointer = "java/lang/NullPointerException";
-
-#define CHECK(cond)                                                                 \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                                 \
-    }                                                                               \
-  } while (0)
 
 class Script {
  public:

@@ -1,47 +1,47 @@
 #!/usr/bin/env bash
-# Prints the path of spandsp's original source tarball, fetched once per
-# machine into a shared cache through apt, without touching the machine's apt
-# configuration. Every preset and every clean build reuses it, so a machine
-# without network builds once the cache holds it. The cache keeps apt's signed
-# index beside the tarball, and the tarball is checked against it on every
-# use: Debian's signature on the Release file, the Sources index's hash in
-# it, the tarball's hash in that.
+# Prints the path of spandsp's original source tarball, the one spandsp.pin
+# beside this names, fetched once per machine into a shared cache through apt,
+# without touching the machine's apt configuration. Every preset and every
+# clean build reuses it, so a machine without network builds once the cache
+# holds it. The tarball's SHA-256 is checked against the pin on every use; a
+# cached tarball that differs is refused and left where it is, for a person to
+# look at.
 #   fetch-spandsp.sh
 # The cache: build-tools/internal/cache-dir.sh.
 set -euo pipefail
-dir=$("$(dirname "$0")/../../../build-tools/internal/cache-dir.sh")/spandsp
+here=$(cd "$(dirname "$0")" && pwd)
+pin=$here/spandsp.pin
+dir=$("$here/../../../build-tools/internal/cache-dir.sh")/spandsp
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 apt_dir=$dir/apt
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+
+pinned() { sed -n "s/^$1=//p" "$pin"; }
+version=$(pinned version)
+sha256=$(pinned sha256)
+[ -n "$version" ] && [ -n "$sha256" ] || { echo "fetch-spandsp: $pin gives no version or no sha256" >&2; exit 1; }
+# Debian's original tarball carries the upstream version: the package's without its revision.
+tarball=$dir/spandsp_${version%-*}.orig.tar.xz
+
 # Builds of several trees may configure at once: one fetch at a time.
 exec 9>"$dir/.lock"
 flock 9
 
-tarball() { ls "$dir"/spandsp_*.orig.tar.* 2>/dev/null | head -n 1 || true; }
-
-# verified TARBALL: whether the index apt fetched with it, still signed by
-# Debian, gives the tarball's bytes.
-verified() {
-  local name release sources index_hash tarball_hash
-  name=$(basename "$1")
-  release=$(ls "$apt_dir"/lists/*_InRelease 2>/dev/null | head -n 1)
-  sources=$(ls "$apt_dir"/lists/*_main_source_Sources* 2>/dev/null | head -n 1)
-  [ -n "$release" ] && [ -n "$sources" ] || return 1
-  index_hash=$(gpgv --keyring "$keyring" --output - "$release" 2>/dev/null |
-    awk '/^[^ ]/ { in_sha = ($1 == "SHA256:") } in_sha && $3 == "main/source/Sources" { print $1 }') || return 1
-  [ -n "$index_hash" ] || return 1
-  [ "$(/usr/lib/apt/apt-helper cat-file "$sources" | sha256sum | cut -d' ' -f1)" = "$index_hash" ] || return 1
-  tarball_hash=$(/usr/lib/apt/apt-helper cat-file "$sources" |
-    awk -v name="$name" '/^[^ ]/ { in_sha = ($1 == "Checksums-Sha256:") } in_sha && $3 == name { print $1; exit }')
-  [ -n "$tarball_hash" ] && [ "$(sha256sum < "$1" | cut -d' ' -f1)" = "$tarball_hash" ]
+# check: whether the tarball is the pinned one; if not, why not, on stderr.
+check() {
+  local actual
+  actual=$(sha256sum <"$tarball" | cut -d' ' -f1)
+  [ "$actual" = "$sha256" ] && return 0
+  echo "fetch-spandsp: $tarball has SHA-256 $actual, not the $sha256 that $pin pins: it is not the pinned" \
+    "spandsp. It is left as it is; remove it to have the pinned one fetched again." >&2
+  return 1
 }
 
-cached=$(tarball)
-if [ -n "$cached" ]; then
-  if verified "$cached"; then echo "$cached"; exit 0; fi
-  echo "fetch-spandsp: $cached does not match Debian's signed index; fetching it again" >&2
-  rm -f "$cached"
+if [ -e "$tarball" ]; then
+  check || exit 1
+  echo "$tarball"
+  exit 0
 fi
 
 mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/archives/partial"
@@ -56,15 +56,15 @@ opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/sourc
       -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache::Archives=$apt_dir/archives"
       -o APT::Sandbox::User=root -q)
 apt-get "${opts[@]}" update >/dev/null 2>&1 || true
-# The orig tarball is all the build needs; apt may fail on the Debian diff
-# afterwards, so its exit status is judged by what arrived.
-(cd "$dir" && apt-get "${opts[@]}" source --download-only spandsp >/dev/null 2>&1) || true
-fetched=$(tarball)
-if [ -z "$fetched" ]; then
-  echo "fetch-spandsp: spandsp's source tarball is not in the cache $dir and could not be fetched from" \
-    "$uri ($suite). Connect this machine to the network for one configure, or copy $dir from a machine" \
+# apt checks what it downloads against Debian's signed index. The orig tarball
+# is all the build needs; apt may fail on the Debian diff afterwards, so its
+# exit status is judged by what arrived.
+(cd "$dir" && apt-get "${opts[@]}" source --download-only "spandsp=$version" >/dev/null 2>&1) || true
+if [ ! -e "$tarball" ]; then
+  echo "fetch-spandsp: spandsp $version's source tarball is not in the cache $dir and could not be fetched" \
+    "from $uri ($suite). Connect this machine to the network for one configure, or copy $dir from a machine" \
     "that has it." >&2
   exit 1
 fi
-verified "$fetched" || { echo "fetch-spandsp: $fetched does not match Debian's signed index" >&2; exit 1; }
-echo "$fetched"
+check || exit 1
+echo "$tarball"

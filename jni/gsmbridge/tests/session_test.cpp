@@ -121,6 +121,40 @@ TEST_F(CodecSession, AFreshOpenPeriodCodesTheSameInputTheSameWay) {
   EXPECT_EQ(freshDecode(), freshDecode());
 }
 
+// A nested open and close in the middle of a period keeps both streams'
+// history: a codec made afresh there would code the second half differently.
+TEST_F(CodecSession, ANestedOpenAndCloseLeaveTheStreamsAsTheyWere) {
+  const std::vector<jshort> speech = speechSignal(1600);
+  const std::vector<jbyte> frames = freshEncode(speech);
+  auto codeInTwoHalves = [&](bool nested, std::vector<jbyte>& encoded, std::vector<jshort>& decoded) {
+    open();
+    jbyteArray gsm = f.byteArray(165);
+    jshortArray pcm = f.shortArray(800);
+    for (int half = 0; half < 2; ++half) {
+      if (half == 1 && nested) {
+        open();
+        close();
+      }
+      std::vector<jshort> samples(speech.begin() + 800 * half, speech.begin() + 800 * (half + 1));
+      std::vector<jbyte> code(frames.begin() + 165 * half, frames.begin() + 165 * (half + 1));
+      ASSERT_EQ(165, encode(f.shortArray(samples), 0, gsm, 800));
+      ASSERT_EQ(800, decode(f.byteArray(code), pcm, 165));
+      const std::vector<jbyte> e = f.bytes(gsm);
+      const std::vector<jshort> d = f.shorts(pcm);
+      encoded.insert(encoded.end(), e.begin(), e.end());
+      decoded.insert(decoded.end(), d.begin(), d.end());
+    }
+    close();
+  };
+  std::vector<jbyte> encodedOnce, encodedNested;
+  std::vector<jshort> decodedOnce, decodedNested;
+  codeInTwoHalves(false, encodedOnce, decodedOnce);
+  codeInTwoHalves(true, encodedNested, decodedNested);
+  EXPECT_EQ(frames, encodedOnce);
+  EXPECT_EQ(encodedOnce, encodedNested);
+  EXPECT_EQ(decodedOnce, decodedNested);
+}
+
 TEST_F(CodecSession, DecodeCodesEachWholeFrameAndNothingElse) {
   const std::vector<jbyte> frames = freshEncode(speechSignal(480));  // 99 bytes
   struct Case {
