@@ -364,17 +364,20 @@ function(lullwatch_junit_test name)
     FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|WARNING: JNI")
 endfunction()
 
-# lullwatch_fuzzer(<name> SOURCES <src>... [LIBRARIES <lib>...])
+# lullwatch_fuzzer(<name> SOURCES <src>... [LIBRARIES <lib>...] [SEEDS <seeds>])
 # A libFuzzer harness with the test support library, run by CTest for
 # LULLWATCH_FUZZ_SECONDS. The seed corpus is jni/<library>/fuzz/corpus/<name>/
-# beside the harness; new inputs go to a working corpus in the build tree,
+# beside the harness (corpus/<seeds>/ when given, for harnesses that share one); new inputs go to a working corpus in the build tree,
 # findings to <build>/<library>/fuzz/findings/.
 function(lullwatch_fuzzer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT ARG_SEEDS)
+    set(ARG_SEEDS ${name})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE test_support ${ARG_LIBRARIES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set(seeds "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
+  set(seeds "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${ARG_SEEDS}")
   set(work "${CMAKE_CURRENT_BINARY_DIR}/corpus/${name}")
   set(findings "${CMAKE_CURRENT_BINARY_DIR}/findings/")
   file(MAKE_DIRECTORY "${work}" "${findings}")
