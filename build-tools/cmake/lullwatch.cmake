@@ -229,12 +229,15 @@ function(jni_library name)
 endfunction()
 
 # lullwatch_ships(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>]
-#                 [NOTE <text>])
+#                 [NOTE <text>] [TARGET <target>])
 # Records that dist/<target>/<file> ships, for build-tools/release.sh and its
 # check: dist/ships/<target>/<file>.txt (beside LULLWATCH_DIST_DIR), one
-# "key=value" a line.
+# "key=value" a line. The target is the build's own unless given.
 function(lullwatch_ships file)
-  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET" "" ${ARGN})
+  if(NOT ARG_TARGET)
+    set(ARG_TARGET ${LULLWATCH_TARGET})
+  endif()
   set(record "file=${file}\nclass=${ARG_JAVA_CLASS}\ndescription=${ARG_DESCRIPTION}\n")
   if(ARG_SIZE_GOAL)
     string(APPEND record "size-goal=${ARG_SIZE_GOAL}\n")
@@ -243,7 +246,7 @@ function(lullwatch_ships file)
     string(APPEND record "note=${ARG_NOTE}\n")
   endif()
   get_filename_component(dist_root "${LULLWATCH_DIST_DIR}" DIRECTORY)
-  file(GENERATE OUTPUT "${dist_root}/ships/${LULLWATCH_TARGET}/${file}.txt" CONTENT "${record}")
+  file(GENERATE OUTPUT "${dist_root}/ships/${ARG_TARGET}/${file}.txt" CONTENT "${record}")
 endfunction()
 
 # lullwatch_libraries(<out_var>): the libraries of this tree, found rather

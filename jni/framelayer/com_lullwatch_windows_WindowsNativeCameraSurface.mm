@@ -17,26 +17,25 @@
 
 #include "jni_holders.h"
 
-// The seam: the main thread and the exceptions. FRAMELAYER_JNF is 1 where
+// The seam: the main thread and the exceptions, five macros that the rest of
+// this file, the same for both, goes through. FRAMELAYER_JNF is 1 where
 // JavaNativeFoundation does this work (x86-64), 0 where it does not exist
-// (arm64 JVMs), which do it with public Foundation and AppKit API. The rest
-// of this file is the same for both.
+// (arm64 JVMs), which do it with public Foundation and AppKit API. Macros,
+// so that the JavaNativeFoundation build compiles the very messages it
+// always has.
+//   SEAM_NATIVE_METHOD_ENTER()       opens the call's autorelease scope: a token, possibly null
+//   SEAM_NATIVE_METHOD_EXIT(token)   closes it
+//   SEAM_RAISE_JAVA(env, throwable)  raises the pending Java exception as a Foundation one, cleared
+//   SEAM_THROW_TO_JAVA(env, caught)  leaves the Java exception for a caught Foundation one thrown
+//   SEAM_ON_MAIN_THREAD_WAITING(work)  runs the block on the main thread, returns when it finished
 #if FRAMELAYER_JNF
 #import <JavaNativeFoundation/JavaNativeFoundation.h>
 
-namespace {
-namespace seam {
-
-inline void* enterNativeMethod() { return JNFNativeMethodEnter(); }
-inline void exitNativeMethod(void* token) { JNFNativeMethodExit(token); }
-inline void raiseJava(JNIEnv* env, jthrowable throwable) { [JNFException raise:env throwable:throwable]; }
-inline void throwToJava(JNIEnv* env, NSException* exception) { [JNFException throwToJava:env exception:exception]; }
-inline void performOnMainThreadWaiting(void (^work)(void)) {
-  [JNFRunLoop performOnMainThreadWaiting:YES withBlock:work];
-}
-
-}  // namespace seam
-}  // namespace
+#define SEAM_NATIVE_METHOD_ENTER() JNFNativeMethodEnter()
+#define SEAM_NATIVE_METHOD_EXIT(token) JNFNativeMethodExit(token)
+#define SEAM_RAISE_JAVA(env, throwable) [JNFException raise:env throwable:throwable]
+#define SEAM_THROW_TO_JAVA(env, caught) [JNFException throwToJava:env exception:caught]
+#define SEAM_ON_MAIN_THREAD_WAITING(work) [JNFRunLoop performOnMainThreadWaiting:YES withBlock:work]
 
 #elif defined(FRAMELAYER_JNF)
 #import <AppKit/AppKit.h>
@@ -75,7 +74,7 @@ inline void performOnMainThreadWaiting(void (^work)(void)) {
 @end
 
 namespace {
-namespace seam {
+namespace appkit {
 
 inline void* enterNativeMethod() { return [[NSAutoreleasePool alloc] init]; }
 inline void exitNativeMethod(void* token) { [(NSAutoreleasePool*)token drain]; }
@@ -121,8 +120,14 @@ inline void performOnMainThreadWaiting(void (^work)(void)) {
   if (NSException* raised = [handOver->raised_ autorelease]) [raised raise];
 }
 
-}  // namespace seam
+}  // namespace appkit
 }  // namespace
+
+#define SEAM_NATIVE_METHOD_ENTER() appkit::enterNativeMethod()
+#define SEAM_NATIVE_METHOD_EXIT(token) appkit::exitNativeMethod(token)
+#define SEAM_RAISE_JAVA(env, throwable) appkit::raiseJava(env, throwable)
+#define SEAM_THROW_TO_JAVA(env, caught) appkit::throwToJava(env, caught)
+#define SEAM_ON_MAIN_THREAD_WAITING(work) appkit::performOnMainThreadWaiting(work)
 
 #else
 #error "FRAMELAYER_JNF: 1 to build with JavaNativeFoundation, 0 with public Foundation and AppKit API"
@@ -219,7 +224,7 @@ void hideLayer(JAWT_DrawingSurfaceInfo* info) {
 // A Java exception left pending by the last step ends the body; the
 // bracket hands it back to Java.
 void checkPending(JNIEnv* env) {
-  if (jthrowable throwable = env->ExceptionOccurred()) seam::raiseJava(env, throwable);
+  if (jthrowable throwable = env->ExceptionOccurred()) SEAM_RAISE_JAVA(env, throwable);
 }
 
 // How the holders' destructors give back. They find anything still held
@@ -279,13 +284,13 @@ void withSurfaceInfo(JNIEnv* env, jobject component, Work work) {
 // JNI with it pending.
 template <typename Body>
 void nativeMethod(JNIEnv* env, Body body) {
-  auto token = seam::enterNativeMethod();
+  auto token = SEAM_NATIVE_METHOD_ENTER();
   @try {
     body();
   } @catch (NSException* exception) {
-    if (!env->ExceptionCheck()) seam::throwToJava(env, exception);
+    if (!env->ExceptionCheck()) SEAM_THROW_TO_JAVA(env, exception);
   } @finally {
-    if (token != nullptr) seam::exitNativeMethod(token);
+    if (token != nullptr) SEAM_NATIVE_METHOD_EXIT(token);
   }
 }
 
@@ -304,7 +309,7 @@ JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_mac
       const jsize length = pixels != nullptr ? env->GetArrayLength(pixels) : 0;
       lullwatch::ReadOnlyElements elements(env, pixels);
       const Paint paint = {info, elements.bytes(), length, pixelFormat, width, height, x, y, destWidth, destHeight};
-      seam::performOnMainThreadWaiting(^{ paintLayer(paint); });
+      SEAM_ON_MAIN_THREAD_WAITING(^{ paintLayer(paint); });
     });
   });
 }
@@ -313,7 +318,7 @@ JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_mac
                                                                                                    jobject component) {
   nativeMethod(env, [&] {
     withSurfaceInfo(env, component, [&](JAWT_DrawingSurfaceInfo* info) {
-      seam::performOnMainThreadWaiting(^{ hideLayer(info); });
+      SEAM_ON_MAIN_THREAD_WAITING(^{ hideLayer(info); });
     });
   });
 }
