@@ -34,7 +34,7 @@ echo "built into dist/ (ships: what a Java host loads; tests: for this machine o
 find dist -type f \( -name '*.dll' -o -name '*.so' -o -name '*.dylib' \) | sort -t/ -k2,2r -k3 |
   while read -r file; do
     read -r kind where <<<"$(purpose "$file")"
-    printf '  %-5s  %-34s  %s\n' "$kind" "$file" "$where"
+    printf '  %-5s  %-40s  %s\n' "$kind" "$file" "$where"
   done
 echo
 build-tools/demo.sh
