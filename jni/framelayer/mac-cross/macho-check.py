@@ -82,6 +82,7 @@ CSMAGIC_EMBEDDED_SIGNATURE = 0xFADE0CC0
 CSMAGIC_CODEDIRECTORY = 0xFADE0C02
 CSSLOT_CODEDIRECTORY = 0
 CS_HASHTYPE_SHA256 = 2
+CS_ADHOC = 0x2
 
 
 def code_signature(data):
@@ -113,10 +114,12 @@ def signature_errors(data):
     cd = next((sigoff + off for slot, off in directories if slot == CSSLOT_CODEDIRECTORY), None)
     if cd is None:
         return ["the signature has no CodeDirectory"]
-    (cd_magic, _, _, _, hash_offset, _, _, code_slots, code_limit,
+    (cd_magic, _, _, flags, hash_offset, _, _, code_slots, code_limit,
      hash_size, hash_type, _, page_shift) = struct.unpack_from(">IIIIIIIIIBBBB", data, cd)
     if cd_magic != CSMAGIC_CODEDIRECTORY:
         return [f"CodeDirectory magic {cd_magic:#x}"]
+    if not flags & CS_ADHOC:
+        return [f"CodeDirectory flags {flags:#x}: not an ad-hoc signature"]
     if hash_type != CS_HASHTYPE_SHA256 or hash_size != 32:
         return [f"hash type {hash_type} of {hash_size} bytes, want SHA-256"]
     errors = []
