@@ -21,7 +21,9 @@ purpose() {
   case $1 in
     dist/windows-x86/*.dll) echo "ships  32-bit Windows JVM: beside the host's jar, on java.library.path" ;;
     dist/windows-x64/*.dll) echo "ships  64-bit Windows JVM: the same libraries; the Wine tests load these" ;;
-    *.dylib) echo "ships  64-bit macOS JVM: beside the host's jar, on java.library.path" ;;
+    dist/macos-x64/*.dylib) echo "ships  x86-64 macOS JVM (a per-architecture JRE bundle): beside the host's jar, on java.library.path" ;;
+    dist/macos-arm64/*.dylib) echo "ships  arm64 (Apple-silicon) macOS JVM (a per-architecture JRE bundle): the same, signed" ;;
+    dist/macos-universal/*.dylib) echo "ships  either macOS JVM (one app for both): the x86-64 and arm64 files joined; ship it or a thin one" ;;
     *)
       runpath=$(readelf -d "$1" 2>/dev/null | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
       case $runpath in
@@ -37,7 +39,7 @@ echo "built into dist/ (ships: what a Java host loads; tests: for this machine o
 find dist -type f \( -name '*.dll' -o -name '*.so' -o -name '*.dylib' \) | sort -t/ -k2,2r -k3 |
   while read -r file; do
     read -r kind where <<<"$(purpose "$file")"
-    printf '  %-5s  %-34s  %s\n' "$kind" "$file" "$where"
+    printf '  %-5s  %-40s  %s\n' "$kind" "$file" "$where"
   done
 echo
 demos_started=$SECONDS

@@ -233,12 +233,15 @@ function(jni_library name)
 endfunction()
 
 # lullwatch_ships(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>]
-#                 [NOTE <text>])
+#                 [NOTE <text>] [TARGET <target>])
 # Records that dist/<target>/<file> ships, for build-tools/release.sh and its
 # check: dist/ships/<target>/<file>.txt (beside LULLWATCH_DIST_DIR), one
-# "key=value" a line.
+# "key=value" a line. The target is the build's own unless given.
 function(lullwatch_ships file)
-  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET" "" ${ARGN})
+  if(NOT ARG_TARGET)
+    set(ARG_TARGET ${LULLWATCH_TARGET})
+  endif()
   set(record "file=${file}\nclass=${ARG_JAVA_CLASS}\ndescription=${ARG_DESCRIPTION}\n")
   if(ARG_SIZE_GOAL)
     string(APPEND record "size-goal=${ARG_SIZE_GOAL}\n")
@@ -247,7 +250,7 @@ function(lullwatch_ships file)
     string(APPEND record "note=${ARG_NOTE}\n")
   endif()
   get_filename_component(dist_root "${LULLWATCH_DIST_DIR}" DIRECTORY)
-  file(GENERATE OUTPUT "${dist_root}/ships/${LULLWATCH_TARGET}/${file}.txt" CONTENT "${record}")
+  file(GENERATE OUTPUT "${dist_root}/ships/${ARG_TARGET}/${file}.txt" CONTENT "${record}")
 endfunction()
 
 # lullwatch_into_dist(<target>): records that <target> builds a library into
@@ -392,17 +395,20 @@ function(lullwatch_junit_test name)
     FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|WARNING: JNI")
 endfunction()
 
-# lullwatch_fuzzer(<name> SOURCES <src>... [LIBRARIES <lib>...])
+# lullwatch_fuzzer(<name> SOURCES <src>... [LIBRARIES <lib>...] [SEEDS <seeds>])
 # A libFuzzer harness with the test support library, run by CTest for
 # LULLWATCH_FUZZ_SECONDS. The seed corpus is jni/<library>/fuzz/corpus/<name>/
-# beside the harness; new inputs go to a working corpus in the build tree,
+# beside the harness (corpus/<seeds>/ when given, for harnesses that share one); new inputs go to a working corpus in the build tree,
 # findings to <build>/<library>/fuzz/findings/.
 function(lullwatch_fuzzer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT ARG_SEEDS)
+    set(ARG_SEEDS ${name})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE test_support ${ARG_LIBRARIES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set(seeds "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
+  set(seeds "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${ARG_SEEDS}")
   set(work "${CMAKE_CURRENT_BINARY_DIR}/corpus/${name}")
   set(findings "${CMAKE_CURRENT_BINARY_DIR}/findings/")
   file(MAKE_DIRECTORY "${work}" "${findings}")

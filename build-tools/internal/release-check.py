@@ -14,7 +14,7 @@ sizes of its DLLs against their goals.
   them);
 - the notices carry the licence texts they promise;
 - each Mac library has no debug sections and this version as its Mach-O
-  current version.
+  current version, in every slice of a universal file.
 """
 import hashlib
 import os
@@ -77,14 +77,16 @@ def check_sums(folder, names, errors):
 def check_mac(folder, library, version, errors):
     dylib = os.path.join(folder, library)
     objdump = "llvm-objdump-14"
-    sections = subprocess.run([objdump, "--section-headers", dylib], capture_output=True, text=True).stdout
+    sections = subprocess.run([objdump, "--section-headers", "--arch", "all", dylib],
+                              capture_output=True, text=True).stdout
     if "__debug" in sections or "__DWARF" in sections:
         errors.append(f"{library}: debug sections shipped")
-    headers = subprocess.run([objdump, "--macho", "--dylib-id", "--private-headers", dylib],
+    headers = subprocess.run([objdump, "--macho", "--arch", "all", "--private-headers", dylib],
                              capture_output=True, text=True).stdout
-    m = re.search(r"cmd LC_ID_DYLIB.*?current version (\S+)", headers, re.S)
-    if not m or m.group(1) != version:
-        errors.append(f"{library}: current version {m.group(1) if m else None}, want {version}")
+    # One LC_ID_DYLIB a slice, a thin file being one slice.
+    found = re.findall(r"cmd LC_ID_DYLIB.*?current version (\S+)", headers, re.S)
+    if not found or any(v != version for v in found):
+        errors.append(f"{library}: current versions {found}, want {version}")
 
 
 def main():

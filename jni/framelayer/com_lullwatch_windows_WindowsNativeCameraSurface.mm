@@ -4,7 +4,6 @@
 // hiding sets that layer hidden. The layer is touched only on the AppKit
 // main thread, while the calling Java thread waits with the surface locked.
 #import <Foundation/Foundation.h>
-#import <JavaNativeFoundation/JavaNativeFoundation.h>
 #import <QuartzCore/QuartzCore.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreGraphics/CoreGraphics.h>
@@ -17,6 +16,122 @@
 #include <stdint.h>
 
 #include "jni_holders.h"
+
+// The seam: the main thread and the exceptions, five macros that the rest of
+// this file, the same for both, goes through. FRAMELAYER_JNF is 1 where
+// JavaNativeFoundation does this work (x86-64), 0 where it does not exist
+// (arm64 JVMs), which do it with public Foundation and AppKit API. Macros,
+// so that the JavaNativeFoundation build compiles the very messages it
+// always has.
+//   SEAM_NATIVE_METHOD_ENTER()       opens the call's autorelease scope: a token, possibly null
+//   SEAM_NATIVE_METHOD_EXIT(token)   closes it
+//   SEAM_RAISE_JAVA(env, throwable)  raises the pending Java exception as a Foundation one, cleared
+//   SEAM_THROW_TO_JAVA(env, caught)  leaves the Java exception for a caught Foundation one thrown
+//   SEAM_ON_MAIN_THREAD_WAITING(work)  runs the block on the main thread, returns when it finished
+#if FRAMELAYER_JNF
+#import <JavaNativeFoundation/JavaNativeFoundation.h>
+
+#define SEAM_NATIVE_METHOD_ENTER() JNFNativeMethodEnter()
+#define SEAM_NATIVE_METHOD_EXIT(token) JNFNativeMethodExit(token)
+#define SEAM_RAISE_JAVA(env, throwable) [JNFException raise:env throwable:throwable]
+#define SEAM_THROW_TO_JAVA(env, caught) [JNFException throwToJava:env exception:caught]
+#define SEAM_ON_MAIN_THREAD_WAITING(work) [JNFRunLoop performOnMainThreadWaiting:YES withBlock:work]
+
+#elif defined(FRAMELAYER_JNF)
+#import <AppKit/AppKit.h>
+
+// A Java exception on its way through the body as a Foundation exception.
+// The throwable is the local reference ExceptionOccurred gave: it lives
+// until the native returns, and the exception never outlives the call.
+@interface LullwatchFrameLayerJavaException : NSException {
+ @public
+  jthrowable throwable_;
+}
+@end
+@implementation LullwatchFrameLayerJavaException
+@end
+
+// The work handed to the main thread, and what it raised there.
+@interface LullwatchFrameLayerMainThreadWork : NSObject {
+ @public
+  void (^work_)(void);
+  NSException* raised_;
+}
+- (void)run;
+@end
+@implementation LullwatchFrameLayerMainThreadWork
+// An exception must not unwind AppKit's run loop, nor leave the caller
+// waiting: it is kept, and raised again on the calling thread.
+- (void)run {
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  @try {
+    work_();
+  } @catch (NSException* exception) {
+    raised_ = [exception retain];
+  }
+  [pool drain];
+}
+@end
+
+namespace {
+namespace appkit {
+
+inline void* enterNativeMethod() { return [[NSAutoreleasePool alloc] init]; }
+inline void exitNativeMethod(void* token) { [(NSAutoreleasePool*)token drain]; }
+
+inline void raiseJava(JNIEnv* env, jthrowable throwable) {
+  // Cleared, so that the give-backs may call JNI while this unwinds.
+  env->ExceptionClear();
+  LullwatchFrameLayerJavaException* exception =
+      [[[LullwatchFrameLayerJavaException alloc] initWithName:@"JavaException" reason:@"Java exception"
+                                                     userInfo:nil] autorelease];
+  exception->throwable_ = throwable;
+  [exception raise];
+}
+
+// The Java exception that was raised, or a java.lang.RuntimeException with
+// any other exception's reason.
+inline void throwToJava(JNIEnv* env, NSException* exception) {
+  if ([exception isKindOfClass:[LullwatchFrameLayerJavaException class]]) {
+    env->Throw(((LullwatchFrameLayerJavaException*)exception)->throwable_);
+    return;
+  }
+  jclass runtimeException = env->FindClass("java/lang/RuntimeException");
+  if (runtimeException != nullptr) env->ThrowNew(runtimeException, [[exception reason] UTF8String]);
+}
+
+// The run-loop modes in which JavaNativeFoundation and the JDK's AWT have
+// the main thread run such work: the ordinary ones, a modal panel's, a
+// mouse drag's and AWT's own, which AWT runs the main thread in while a
+// Java thread waits for it. In those the work runs even within a nested
+// loop; in the default mode alone it would wait for that loop to end.
+inline NSArray* mainThreadModes() {
+  return [NSArray arrayWithObjects:NSDefaultRunLoopMode, NSModalPanelRunLoopMode, NSEventTrackingRunLoopMode,
+                                   @"AWTRunLoopMode", nil];
+}
+
+// Runs the work on the main thread and returns when it has finished. On the
+// main thread itself Foundation runs it at once, whatever the mode. What it
+// raised is raised here.
+inline void performOnMainThreadWaiting(void (^work)(void)) {
+  LullwatchFrameLayerMainThreadWork* handOver = [[[LullwatchFrameLayerMainThreadWork alloc] init] autorelease];
+  handOver->work_ = work;  // the caller waits, so the block may stay on its stack
+  [handOver performSelectorOnMainThread:@selector(run) withObject:nil waitUntilDone:YES modes:mainThreadModes()];
+  if (NSException* raised = [handOver->raised_ autorelease]) [raised raise];
+}
+
+}  // namespace appkit
+}  // namespace
+
+#define SEAM_NATIVE_METHOD_ENTER() appkit::enterNativeMethod()
+#define SEAM_NATIVE_METHOD_EXIT(token) appkit::exitNativeMethod(token)
+#define SEAM_RAISE_JAVA(env, throwable) appkit::raiseJava(env, throwable)
+#define SEAM_THROW_TO_JAVA(env, caught) appkit::throwToJava(env, caught)
+#define SEAM_ON_MAIN_THREAD_WAITING(work) appkit::performOnMainThreadWaiting(work)
+
+#else
+#error "FRAMELAYER_JNF: 1 to build with JavaNativeFoundation, 0 with public Foundation and AppKit API"
+#endif
 
 namespace {
 
@@ -109,7 +224,7 @@ void hideLayer(JAWT_DrawingSurfaceInfo* info) {
 // A Java exception left pending by the last step ends the body; the
 // bracket hands it back to Java.
 void checkPending(JNIEnv* env) {
-  if (jthrowable throwable = env->ExceptionOccurred()) [JNFException raise:env throwable:throwable];
+  if (jthrowable throwable = env->ExceptionOccurred()) SEAM_RAISE_JAVA(env, throwable);
 }
 
 // How the holders' destructors give back. They find anything still held
@@ -169,13 +284,13 @@ void withSurfaceInfo(JNIEnv* env, jobject component, Work work) {
 // JNI with it pending.
 template <typename Body>
 void nativeMethod(JNIEnv* env, Body body) {
-  auto token = JNFNativeMethodEnter();
+  auto token = SEAM_NATIVE_METHOD_ENTER();
   @try {
     body();
   } @catch (NSException* exception) {
-    if (!env->ExceptionCheck()) [JNFException throwToJava:env exception:exception];
+    if (!env->ExceptionCheck()) SEAM_THROW_TO_JAVA(env, exception);
   } @finally {
-    if (token != nullptr) JNFNativeMethodExit(token);
+    if (token != nullptr) SEAM_NATIVE_METHOD_EXIT(token);
   }
 }
 
@@ -194,7 +309,7 @@ JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_mac
       const jsize length = pixels != nullptr ? env->GetArrayLength(pixels) : 0;
       lullwatch::ReadOnlyElements elements(env, pixels);
       const Paint paint = {info, elements.bytes(), length, pixelFormat, width, height, x, y, destWidth, destHeight};
-      [JNFRunLoop performOnMainThreadWaiting:YES withBlock:^{ paintLayer(paint); }];
+      SEAM_ON_MAIN_THREAD_WAITING(^{ paintLayer(paint); });
     });
   });
 }
@@ -203,7 +318,7 @@ JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_mac
                                                                                                    jobject component) {
   nativeMethod(env, [&] {
     withSurfaceInfo(env, component, [&](JAWT_DrawingSurfaceInfo* info) {
-      [JNFRunLoop performOnMainThreadWaiting:YES withBlock:^{ hideLayer(info); }];
+      SEAM_ON_MAIN_THREAD_WAITING(^{ hideLayer(info); });
     });
   });
 }

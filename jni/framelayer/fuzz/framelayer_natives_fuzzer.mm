@@ -228,7 +228,7 @@ class Run {
     fake_.releaseModes.clear();
     CHECK(frameworks_.scopesOpened == frameworks_.scopesClosed);
     CHECK(frameworks_.nullTokensClosed == 0);
-    for (const macstandin::Touch& touch : frameworks_.touches) CHECK(touch.onMainThread);
+    for (const macstandin::Touch& touch : frameworks_.touches) CHECK(macstandin::onSeamMainThread(touch));
   }
 
   void checkException(const Call& c) {

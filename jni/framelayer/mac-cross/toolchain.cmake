@@ -1,12 +1,18 @@
-# The Mac build on Linux: Debian's clang for x86-64 macOS (Apple's
+# The Mac build on Linux: Debian's clang for x86-64 or arm64 macOS (Apple's
 # Objective-C runtime, manual retain/release and blocks, as on a Mac) and
 # lld's Mach-O linker. The SDK is given as CMAKE_OSX_SYSROOT: the stand-in one
 # that the driver beside this file assembles (sdk.cmake). The project itself
-# decides the architecture, the deployment target and the C++ library, as it
-# does on a Mac.
+# decides the deployment target and the C++ library, as it does on a Mac; the
+# slice it builds (CMAKE_OSX_ARCHITECTURES, x86_64 unless arm64 is asked for)
+# picks the compiler's target here.
 set(CMAKE_SYSTEM_NAME Darwin)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_SYSTEM_VERSION 12.0)  # Darwin 12: OS X 10.8
+if(CMAKE_OSX_ARCHITECTURES STREQUAL "arm64")
+  set(CMAKE_SYSTEM_PROCESSOR arm64)
+  set(CMAKE_SYSTEM_VERSION 20.0)  # Darwin 20: macOS 11
+else()
+  set(CMAKE_SYSTEM_PROCESSOR x86_64)
+  set(CMAKE_SYSTEM_VERSION 12.0)  # Darwin 12: OS X 10.8
+endif()
 
 # Run from its own folder, clang looks for C++ headers in the SDK.
 set(llvm_bin /usr/lib/llvm-14/bin)
@@ -28,7 +34,7 @@ endforeach()
 # compiler checks here and for every link at build time.
 unset(ENV{LIBRARY_PATH})
 foreach(lang IN ITEMS C CXX OBJC OBJCXX)
-  set(CMAKE_${lang}_COMPILER_TARGET x86_64-apple-macosx)
+  set(CMAKE_${lang}_COMPILER_TARGET ${CMAKE_SYSTEM_PROCESSOR}-apple-macosx)
   set(CMAKE_${lang}_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env --unset=LIBRARY_PATH)
 endforeach()
 
@@ -37,7 +43,12 @@ endforeach()
 # not the JDK home, which they do not need.
 get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
 set(missing)
-set(settings CMAKE_OSX_SYSROOT sdk-javavm)
+# The SDKs that build arm64 (Xcode 12.2 on) have the top-level layout.
+if(CMAKE_OSX_ARCHITECTURES STREQUAL "arm64")
+  set(settings CMAKE_OSX_SYSROOT sdk-toplevel)
+else()
+  set(settings CMAKE_OSX_SYSROOT sdk-javavm)
+endif()
 if(NOT in_try_compile)
   list(APPEND settings LULLWATCH_JDK_HOME jdk)
 endif()

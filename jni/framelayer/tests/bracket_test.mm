@@ -4,6 +4,24 @@
 
 #include <algorithm>
 
+// Sets its flag when it is deallocated.
+@interface AutoreleaseProbe : NSObject {
+  bool* released_;
+}
+- (instancetype)initWithFlag:(bool*)released;
+@end
+
+@implementation AutoreleaseProbe
+- (instancetype)initWithFlag:(bool*)released {
+  if ((self = [super init])) released_ = released;
+  return self;
+}
+- (void)dealloc {
+  *released_ = true;
+  [super dealloc];
+}
+@end
+
 namespace {
 
 using Steps = std::vector<std::string>;
@@ -38,7 +56,7 @@ TEST_F(FrameLayerCallTest, BothNativesRunTheirStepsInOrderOnTheComponentsSurface
   EXPECT_TRUE([layer() isHidden]);
 
   EXPECT_FALSE(fake.pending());
-  EXPECT_EQ(frameworks.scopesOpened, 2);
+  if (FRAMELAYER_JNF) EXPECT_EQ(frameworks.scopesOpened, 2);
 }
 
 TEST_F(FrameLayerCallTest, WhatJawtDoesNotGiveIsNotWorkedOnAndWhatItGaveIsGivenBack) {
@@ -182,6 +200,7 @@ TEST_F(FrameLayerCallTest, AGiveBackThatFailsWhileTheCallUnwindsStillLeavesOneEx
 }
 
 TEST_F(FrameLayerCallTest, ANullScopeTokenIsNotClosed) {
+  if (!FRAMELAYER_JNF) GTEST_SKIP() << "only JavaNativeFoundation hands out scope tokens";
   frameworks.nullToken = true;
   call(Native::paint);
   EXPECT_NE(layer(), nil);
@@ -191,6 +210,24 @@ TEST_F(FrameLayerCallTest, ANullScopeTokenIsNotClosed) {
   fake.clear();
   EXPECT_EQ(frameworks.scopesOpened, 0);
   EXPECT_EQ(frameworks.nullTokensClosed, 0);
+}
+
+// An object autoreleased during a call, on the calling thread, is gone when
+// the call returns, however it ends: each call drains a pool of its own.
+TEST_F(FrameLayerCallTest, EachCallDrainsItsOwnAutoreleasePool) {
+  for (const char* raiseAt : {"", "Lock"}) {
+    for (Native native : {Native::paint, Native::hide}) {
+      SCOPED_TRACE(std::string(nameOf(native)) + (*raiseAt ? ", raising at " : "") + raiseAt);
+      bool released = false;
+      onStep = [&](const std::string& step) {
+        if (step == "GetDrawingSurface") [[[AutoreleaseProbe alloc] initWithFlag:&released] autorelease];
+        if (step == raiseAt) [NSException raise:@"StandinFailure" format:@"failed in %s", step.c_str()];
+      };
+      call(native);
+      EXPECT_TRUE(released);
+      fake.clear();
+    }
+  }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ void FrameLayerTest::TearDown() {
   EXPECT_EQ(frameworks.scopesOpened, frameworks.scopesClosed);
   EXPECT_EQ(frameworks.nullTokensClosed, 0);
   for (const macstandin::Touch& touch : frameworks.touches) {
-    EXPECT_TRUE(touch.onMainThread) << touch.what << " off the main thread";
+    EXPECT_TRUE(macstandin::onSeamMainThread(touch)) << touch.what << " off the main thread";
   }
   jawtstandin::reset();  // lets go of the surface-layers object and its layer
   EXPECT_EQ(macstandin::liveObjects(), 0);

@@ -14,8 +14,17 @@ namespace macstandin {
 // One change to a layer or to a surface-layers object, or a layer's creation.
 struct Touch {
   std::string what;  // "init", "setHidden:", "setContents:", "setFrame:", "layer", "setLayer:"
-  bool onMainThread;
+  bool onMainThread;         // on the thread that plays it for JavaNativeFoundation's stand-in
+  bool onAppKitMainThread;   // on GNUstep's own main thread
+  std::string runLoopMode;   // the mode that thread's run loop runs in, if any
 };
+
+#ifdef FRAMELAYER_JNF
+// On the main thread of the seam the program is built for.
+inline bool onSeamMainThread(const Touch& touch) {
+  return FRAMELAYER_JNF ? touch.onMainThread : touch.onAppKitMainThread;
+}
+#endif
 
 struct Frameworks {
   // JavaNativeFoundation
@@ -24,9 +33,15 @@ struct Frameworks {
   int scopesClosed = 0;
   int nullTokensClosed = 0;  // JNFNativeMethodExit given null
   // Runs on the calling thread as a block is handed to the main thread; a
-  // test may raise an NSException here.
+  // test may raise an NSException here. With public API the hand-over is
+  // Foundation's performSelectorOnMainThread:withObject:waitUntilDone:modes:,
+  // which the stand-ins watch: mainThreadRuns counts the waited ones that
+  // returned.
   std::function<void()> beforeMainThread;
   int mainThreadRuns = 0;
+  // A touch of this name ("setHidden:", ...) on the main thread raises an
+  // NSException there, after it was recorded.
+  std::string raiseOnMainThreadAt;
 
   // Core Animation
   std::vector<Touch> touches;
@@ -36,7 +51,9 @@ struct Frameworks {
 };
 
 Frameworks& frameworks();
-void reset();  // a fresh Frameworks; objects still alive stay counted
+// A fresh Frameworks; objects still alive stay counted. The first also
+// starts watching Foundation's performSelectorOnMainThread.
+void reset();
 
 // The calling thread is the one that plays the AppKit main thread.
 bool onMainThread();

@@ -2,8 +2,14 @@
 #include "../controls/macos_standins.h"
 #include "standins_internal.h"
 
+#include <objc/runtime.h>
+
 #include <atomic>
 #include <mutex>
+
+namespace {
+void watchPerformOnMainThread();
+}  // namespace
 
 namespace macstandin {
 
@@ -18,13 +24,22 @@ Frameworks& frameworks() {
 }
 
 void reset() {
+  watchPerformOnMainThread();
   std::lock_guard<std::mutex> lock(touchesMutex);
   frameworks() = Frameworks();
 }
 
 void recordTouch(const char* what) {
-  std::lock_guard<std::mutex> lock(touchesMutex);
-  frameworks().touches.push_back(Touch{what, onMainThread()});
+  const bool onAppKitMainThread = [NSThread isMainThread];
+  NSString* mode = onAppKitMainThread ? [[NSRunLoop currentRunLoop] currentMode] : nil;
+  bool raise;
+  {
+    std::lock_guard<std::mutex> lock(touchesMutex);
+    frameworks().touches.push_back(
+        Touch{what, onMainThread(), onAppKitMainThread, mode != nil ? [mode UTF8String] : ""});
+    raise = frameworks().raiseOnMainThreadAt == what && (onMainThread() || onAppKitMainThread);
+  }
+  if (raise) [NSException raise:@"StandinMainThreadFailure" format:@"failed in %s on the main thread", what];
 }
 
 int liveObjects() { return live; }
@@ -32,3 +47,27 @@ void objectMade() { ++live; }
 void objectGone() { --live; }
 
 }  // namespace macstandin
+
+// Foundation's hand-over to the main thread, watched as the JavaNativeFoundation
+// stand-in's is: the control runs first, then GNUstep's own method does the
+// work on its real main thread.
+namespace {
+
+using PerformOnMainThread = void (*)(id, SEL, SEL, id, BOOL, NSArray*);
+PerformOnMainThread foundationPerform = nullptr;
+
+void watchedPerform(id self, SEL cmd, SEL selector, id argument, BOOL wait, NSArray* modes) {
+  macstandin::Frameworks& frameworks = macstandin::frameworks();
+  if (frameworks.beforeMainThread) frameworks.beforeMainThread();
+  foundationPerform(self, cmd, selector, argument, wait, modes);
+  if (wait) ++frameworks.mainThreadRuns;
+}
+
+void watchPerformOnMainThread() {
+  if (foundationPerform != nullptr) return;
+  Method method = class_getInstanceMethod([NSObject class],
+                                          @selector(performSelectorOnMainThread:withObject:waitUntilDone:modes:));
+  foundationPerform = (PerformOnMainThread)method_setImplementation(method, (IMP)watchedPerform);
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
 // Stand-in: the Apple Objective-C runtime's basic types, as libobjc's
-// <objc/objc.h> declares them for x86-64 macOS.
+// <objc/objc.h> declares them for x86-64 and arm64 macOS.
 #pragma once
 
 typedef struct objc_class* Class;
@@ -8,8 +8,12 @@ typedef struct objc_object {
 } * id;
 typedef struct objc_selector* SEL;
 
-// On x86-64 macOS BOOL is a signed char, not C's bool.
+// On x86-64 macOS BOOL is a signed char, not C's bool; on arm64 it is bool.
+#if defined(__arm64__)
+typedef bool BOOL;
+#else
 typedef signed char BOOL;
+#endif
 #define YES ((BOOL)1)
 #define NO ((BOOL)0)
 

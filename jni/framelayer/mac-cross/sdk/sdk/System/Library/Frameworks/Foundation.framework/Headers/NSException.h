@@ -6,8 +6,11 @@
 #import <Foundation/NSObject.h>
 #import <Foundation/NSString.h>
 
+@class NSDictionary;
+
 __attribute__((__objc_exception__))
 @interface NSException : NSObject
+- (instancetype)initWithName:(NSString*)name reason:(NSString*)reason userInfo:(NSDictionary*)userInfo;
 - (NSString*)name;
 - (NSString*)reason;
 - (void)raise;

@@ -1,4 +1,4 @@
-// Stand-in: Foundation's basic types for x86-64 macOS.
+// Stand-in: Foundation's basic types for 64-bit macOS.
 #pragma once
 
 #include <objc/objc.h>
