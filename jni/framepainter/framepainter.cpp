@@ -24,7 +24,7 @@ namespace {
 // GDI negates a destination extent to mirror, and reaches the far edge
 // (x + width, y + height): an extent of INT_MIN has no negation (StretchDIBits
 // divides by zero on it under Wine), and past the int range the edge wraps
-// (StretchDIBits then never returns under Wine). Every other rectangle,
+// (StretchDIBits can then spin for good under Wine). Every other rectangle,
 // however large, far or mirrored, goes to GDI as it is.
 bool destinationGdiTakes(jint x, jint y, jint width, jint height) {
   const auto isInt = [](long long value) { return value >= INT_MIN && value <= INT_MAX; };
