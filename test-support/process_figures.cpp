@@ -65,8 +65,8 @@ bool handleCountGivesNothing() {
 
 ProcessFigures processFigures() {
   ProcessFigures f;
-  // First: what the probe itself takes (Wine's first look at many handles)
-  // then shows in every reading alike.
+  // Before the memory figures: what the first probe allocates in Wine then
+  // shows in every reading alike, not as growth.
   f.gdiObjects = gdiCountGivesNothing() ? gdiObjectsInHandleTable() : GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof counters;

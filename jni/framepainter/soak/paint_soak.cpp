@@ -5,19 +5,21 @@
 // negative among them), arrays that fit, are longer, a byte short, empty or
 // null, destination rectangles of either sign, and the surroundings failing
 // at each step: no JAWT, no surface, a lock error, no surface information, no
-// array elements, a Java exception left pending by a JAWT call. Every call the painter makes lands in the test jawt's
-// record (JAWT, JNI and its GDI imports), which is walked paint by paint:
-// each surface, lock, information and array obtained must be given back
-// exactly once, in reverse order, and GDI used only while all are held. The
+// array elements, a Java exception left pending by a JAWT call. Every call
+// the painter makes lands in the test jawt's record (JAWT, JNI and its GDI
+// imports), which is walked paint by paint: each surface, lock, information
+// and array obtained must be given back exactly once, in reverse order, and
+// GDI used only while all are held. The
 // process's memory, handles and GDI objects (under Wine, counted in its GDI
-// handle table) are read after the warm-up and as the run goes on. The verdict fails on anything kept, given back twice or
-// misused, on a painted frame its array cannot hold, and on growth beyond the
-// margins.
+// handle table) are read after the warm-up and as the run goes on. The
+// verdict fails on anything kept, given back twice or misused, on a painted
+// frame its array cannot hold, and on growth beyond the margins.
 //   framepainter-soak [PAINTS]
 #include <windows.h>
 
 #include <jawt.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -58,14 +60,14 @@ struct Paint {
   jsize length = 0;
 };
 
+// The JAWT calls of a paint: those that obtain, before the paint, then those
+// that give back. Raised by one of the first, the exception leaves nothing to
+// draw.
 const char* const kJawtCalls[] = {"JAWT_GetAWT",           "GetDrawingSurface", "Lock", "GetDrawingSurfaceInfo",
                                   "FreeDrawingSurfaceInfo", "Unlock",           "FreeDrawingSurface"};
-constexpr int kJawtCallCount = int(sizeof kJawtCalls / sizeof kJawtCalls[0]);
-// Raised before the paint, by one of these, the exception leaves nothing to draw.
+constexpr int kJawtCallCount = int(sizeof kJawtCalls / sizeof kJawtCalls[0]), kObtainingCalls = 4;
 bool raisedBeforeThePaint(const Paint& p) {
-  for (int i = 0; i < 4; ++i)
-    if (p.raiseIn == kJawtCalls[i]) return true;
-  return false;
+  return std::find(kJawtCalls, kJawtCalls + kObtainingCalls, p.raiseIn) != kJawtCalls + kObtainingCalls;
 }
 
 Paint plan(std::uint32_t& random) {
