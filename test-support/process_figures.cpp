@@ -44,6 +44,18 @@ DWORD handlesInSystemList() {
   return mine;
 }
 
+// Wine 8's GetGuiResources gives 0. Its GDI handles are indexes into one
+// table of 65,536 entries, and GetObjectType accepts a bare index (a high
+// word of 0) for whatever object lives there: probing every index counts the
+// process's GDI objects, the stock objects included.
+DWORD gdiObjectsInHandleTable() {
+  DWORD live = 0;
+  for (ULONG_PTR index = 1; index < 0x10000; ++index) live += GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0;
+  return live;
+}
+
+bool gdiCountGivesNothing() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS) == 0; }
+
 bool handleCountGivesNothing() {
   DWORD handles = 0;
   return !GetProcessHandleCount(GetCurrentProcess(), &handles) || handles == 0;
@@ -53,6 +65,9 @@ bool handleCountGivesNothing() {
 
 ProcessFigures processFigures() {
   ProcessFigures f;
+  // Before the memory figures: what the first probe allocates in Wine then
+  // shows in every reading alike, not as growth.
+  f.gdiObjects = gdiCountGivesNothing() ? gdiObjectsInHandleTable() : GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof counters;
   if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
@@ -65,12 +80,15 @@ ProcessFigures processFigures() {
   } else {
     GetProcessHandleCount(GetCurrentProcess(), &f.handles);
   }
-  f.gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   return f;
 }
 
 const char* handleSource() {
   return handleCountGivesNothing() ? "the system's handle list" : "GetProcessHandleCount";
+}
+
+const char* gdiObjectSource() {
+  return gdiCountGivesNothing() ? "GetObjectType over the GDI handle table" : "GetGuiResources";
 }
 
 std::string grouped(long long value) {
@@ -113,8 +131,7 @@ void Readings::print() const {
     std::printf("  %-22s %16s %16s %8lu %8lu\n", r.label.c_str(), grouped(r.figures.workingSet / 1024).c_str(),
                 grouped(r.figures.privateBytes / 1024).c_str(), r.figures.handles, r.figures.gdiObjects);
   }
-  std::printf("  (handles from %s; GDI objects from GetGuiResources, 0 where the system does not count them)\n",
-              handleSource());
+  std::printf("  (handles from %s; GDI objects from %s)\n", handleSource(), gdiObjectSource());
 }
 
 bool Readings::flat(SIZE_T workingSetMargin, SIZE_T privateMargin, DWORD handleMargin, std::string& why) const {

@@ -13,13 +13,16 @@ struct ProcessFigures {
   SIZE_T workingSet = 0;    // bytes resident
   SIZE_T privateBytes = 0;  // bytes committed to this process alone (the commit charge)
   DWORD handles = 0;        // kernel object handles
-  DWORD gdiObjects = 0;     // GDI objects; 0 where the system does not count them
+  DWORD gdiObjects = 0;     // GDI objects
 };
 
 ProcessFigures processFigures();
 // Where the handle count comes from: GetProcessHandleCount, or, where that
 // gives nothing (Wine 8), the system's list of handles.
 const char* handleSource();
+// Where the GDI object count comes from: GetGuiResources, or, where that
+// gives nothing (Wine 8), a probe of every entry of the GDI handle table.
+const char* gdiObjectSource();
 
 // Figures taken at labelled points of a run; the first is the baseline.
 class Readings {

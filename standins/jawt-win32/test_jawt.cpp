@@ -5,13 +5,15 @@
 // and the surface is recorded, with what was wrong about it. Written from what
 // framepainter relies on (JAWT_VERSION_1_3, GetDrawingSurface, Lock,
 // GetDrawingSurfaceInfo, the Win32 information's hdc, FreeDrawingSurfaceInfo,
-// Unlock, FreeDrawingSurface) and nothing more. One surface at a time.
+// Unlock, FreeDrawingSurface) and nothing more. One surface at a time. Any of
+// these calls can be made to leave a Java exception pending.
 #include "test_jawt.h"
 
 #include <jawt_md.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,9 +34,18 @@ JAWT_Win32DrawingSurfaceInfo win32Info_;
 JAWT_Rectangle bounds_;
 bool surfaceOut_ = false, locked_ = false, infoOut_ = false;
 
+void note(const char* call, const std::string& wrong = std::string()) {
+  if (!setup_.quiet) calls_.push_back(wrong.empty() ? std::string(call) : std::string(call) + ": " + wrong);
+}
+
+// A JAWT call: noted, then, when it is the one set up to raise, the
+// exception left pending (its JNI calls follow the JAWT call's line).
 void record(const char* call, const std::string& wrong = std::string()) {
-  if (setup_.quiet) return;
-  calls_.push_back(wrong.empty() ? std::string(call) : std::string(call) + ": " + wrong);
+  note(call, wrong);
+  if (setup_.raiseIn != nullptr && std::strcmp(setup_.raiseIn, call) == 0) {
+    JNIEnv* env = setup_.env;
+    env->ThrowNew(env->FindClass("java/lang/IllegalStateException"), call);
+  }
 }
 
 std::string hex(long value) {
@@ -182,7 +193,7 @@ const char* JawtTest_Call(int index) {
   return index >= 0 && index < int(calls_.size()) ? calls_[std::size_t(index)].c_str() : nullptr;
 }
 
-void JawtTest_Record(const char* call) { record(call); }
+void JawtTest_Record(const char* call) { note(call); }
 
 jboolean JawtTest_AllGivenBack(void) { return !surfaceOut_ && !locked_ && !infoOut_ ? JNI_TRUE : JNI_FALSE; }
 

@@ -22,6 +22,10 @@ typedef struct JawtTestSetup {
     jboolean noSurface;   /* GetDrawingSurface returns null */
     jint lockResult;      /* what the surface's Lock returns */
     jboolean noInfo;      /* GetDrawingSurfaceInfo returns null */
+    const char* raiseIn;  /* the JAWT call (as recorded) that, doing its job as
+                             usual, leaves a java.lang.IllegalStateException
+                             pending through the JNIEnv, as a JVM's JAWT can;
+                             null for none */
     jboolean quiet;       /* record nothing (for the benchmark) */
 } JawtTestSetup;
 

@@ -8,8 +8,8 @@
 //
 // How the JVM hands out the array's elements is the JVM's affair, and it
 // costs differently, so nativePaint runs with three JNIEnvs of this file's
-// own (the painter calls GetArrayLength, GetByteArrayElements and
-// ReleaseByteArrayElements, nothing else):
+// own (the painter calls ExceptionCheck, GetArrayLength, GetByteArrayElements
+// and ReleaseByteArrayElements, nothing else; no exception is ever pending):
 //   pinned       the array's own storage: the painter's own overhead alone;
 //   reused copy  a copy into one block kept from frame to frame;
 //   fresh copy   a copy into a block allocated for the call and freed by
@@ -45,6 +45,7 @@ struct BenchEnv {
   static BenchEnv& of(JNIEnv* env) { return *reinterpret_cast<BenchEnv*>(env); }
   static std::vector<jbyte>& array(jarray handle) { return *reinterpret_cast<std::vector<jbyte>*>(handle); }
 
+  static jboolean JNICALL exceptionCheck(JNIEnv*) { return JNI_FALSE; }
   static jsize JNICALL getArrayLength(JNIEnv*, jarray handle) { return jsize(array(handle).size()); }
   static jbyte* JNICALL getByteArrayElements(JNIEnv* env, jbyteArray handle, jboolean* isCopy) {
     BenchEnv& self = of(env);
@@ -69,6 +70,7 @@ struct BenchEnv {
 
   BenchEnv() {
     std::memset(&table, 0, sizeof table);
+    table.ExceptionCheck = exceptionCheck;
     table.GetArrayLength = getArrayLength;
     table.GetByteArrayElements = getByteArrayElements;
     table.ReleaseByteArrayElements = releaseByteArrayElements;

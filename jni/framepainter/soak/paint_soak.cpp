@@ -5,19 +5,21 @@
 // negative among them), arrays that fit, are longer, a byte short, empty or
 // null, destination rectangles of either sign, and the surroundings failing
 // at each step: no JAWT, no surface, a lock error, no surface information, no
-// array elements. Every call the painter makes lands in the test jawt's
-// record (JAWT, JNI and its GDI imports), which is walked paint by paint:
-// each surface, lock, information and array obtained must be given back
-// exactly once, in reverse order, and GDI used only while all are held. The
-// process's memory, handles and GDI objects are read after the warm-up and as
-// the run goes on. The verdict fails on anything kept, given back twice or
-// misused, on a painted frame its array cannot hold, and on growth beyond the
-// margins.
+// array elements, a Java exception left pending by a JAWT call. Every call
+// the painter makes lands in the test jawt's record (JAWT, JNI and its GDI
+// imports), which is walked paint by paint: each surface, lock, information
+// and array obtained must be given back exactly once, in reverse order, and
+// GDI used only while all are held. The
+// process's memory, handles and GDI objects (under Wine, counted in its GDI
+// handle table) are read after the warm-up and as the run goes on. The
+// verdict fails on anything kept, given back twice or misused, on a painted
+// frame its array cannot hold, and on growth beyond the margins.
 //   framepainter-soak [PAINTS]
 #include <windows.h>
 
 #include <jawt.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -50,12 +52,23 @@ constexpr DWORD kHandleMargin = 4;
 // One paint: the painter's arguments and how the surroundings answer.
 struct Paint {
   bool getAwtFails = false, noSurface = false, lockError = false, noInfo = false, noElements = false;
+  const char* raiseIn = nullptr;  // the JAWT call that leaves an exception pending
   jint lockResult = 0;
   bool nullArray = false;
   jint code = 2, frameWidth = 1, frameHeight = 1, x = 0, y = 0, width = 1, height = 1;
   long long needed = 0;  // stride x frame height for codes 1 and 2
   jsize length = 0;
 };
+
+// The JAWT calls of a paint: those that obtain, before the paint, then those
+// that give back. Raised by one of the first, the exception leaves nothing to
+// draw.
+const char* const kJawtCalls[] = {"JAWT_GetAWT",           "GetDrawingSurface", "Lock", "GetDrawingSurfaceInfo",
+                                  "FreeDrawingSurfaceInfo", "Unlock",           "FreeDrawingSurface"};
+constexpr int kJawtCallCount = int(sizeof kJawtCalls / sizeof kJawtCalls[0]), kObtainingCalls = 4;
+bool raisedBeforeThePaint(const Paint& p) {
+  return std::find(kJawtCalls, kJawtCalls + kObtainingCalls, p.raiseIn) != kJawtCalls + kObtainingCalls;
+}
 
 Paint plan(std::uint32_t& random) {
   Paint p;
@@ -66,6 +79,7 @@ Paint plan(std::uint32_t& random) {
     case 3: p.noInfo = true; break;
     case 4: p.noElements = true; break;
     case 5: p.nullArray = true; break;
+    case 6: p.raiseIn = kJawtCalls[next(random) % kJawtCallCount]; break;
     default: break;
   }
   // Flags other than JAWT_LOCK_ERROR leave the surface locked.
@@ -136,7 +150,8 @@ void check(const Paint& p, Tally& t) {
       --held[k];
       ++t.givenBack[k];
     };
-    if (name == "JAWT_GetAWT" || name == "GetArrayLength") {
+    if (name == "JAWT_GetAWT" || name == "GetArrayLength" || name == "ExceptionCheck" || name == "FindClass" ||
+        name == "ThrowNew") {
       continue;
     } else if (name == "GetDrawingSurface") {
       obtain(kSurface, !p.noSurface);
@@ -173,8 +188,9 @@ void check(const Paint& p, Tally& t) {
   t.painted += drew;
   const bool cameraFrame = (p.code == 1 || p.code == 2) && p.frameWidth > 0 && p.frameHeight > 0;
   if (drew && (!cameraFrame || p.length < p.needed)) ++t.paintedBeyondArray;
-  const bool everythingAvailable =
-      !p.getAwtFails && !p.noSurface && !p.lockError && !p.noInfo && !p.noElements && !p.nullArray;
+  const bool everythingAvailable = !p.getAwtFails && !p.noSurface && !p.lockError && !p.noInfo && !p.noElements &&
+                                   !p.nullArray && !raisedBeforeThePaint(p);
+  if (drew && raisedBeforeThePaint(p)) t.misused(std::string("painted after ") + p.raiseIn + " raised");
   if (everythingAvailable && cameraFrame && p.length >= p.needed && !drew) ++t.validNotPainted;
 }
 
@@ -190,6 +206,7 @@ void paintOnce(FakeEnv& f, jobject component, const Paint& p, Tally& t) {
   s.noSurface = p.noSurface;
   s.lockResult = p.lockResult;
   s.noInfo = p.noInfo;
+  s.raiseIn = p.raiseIn;
   JawtTest_Setup(&s);
   f.calls.clear();
   f.releaseModes.clear();
@@ -205,9 +222,12 @@ void paintOnce(FakeEnv& f, jobject component, const Paint& p, Tally& t) {
   t.jniViolations += (long long)f.violations.size();
   f.violations.clear();
   if (f.pending()) {
-    // The OutOfMemoryError of elements that could not be had reaches the
-    // caller; anything else is the painter's doing.
-    if (!(p.noElements && f.pendingClass() == "java/lang/OutOfMemoryError")) ++t.unexpectedExceptions;
+    // The OutOfMemoryError of elements that could not be had, or JAWT's
+    // exception, reaches the caller; anything else is the painter's doing.
+    const std::string raised = f.pendingClass();
+    if (!(p.noElements && raised == "java/lang/OutOfMemoryError") &&
+        !(p.raiseIn && raised == "java/lang/IllegalStateException"))
+      ++t.unexpectedExceptions;
     f.clear();
   }
   t.elementsOutstanding += f.outstandingElements() != outstandingBefore;

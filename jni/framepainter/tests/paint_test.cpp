@@ -5,8 +5,11 @@
 // the DLL's GDI imports are routed into the test jawt's record).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdint>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,9 +109,13 @@ class Painter : public ::testing::Test {
     WindowsCameraSurfaceNatives::get().nativePaint(env, component, 0, pixels, frameWidth, frameHeight, code, x, y, w, h);
   }
 
+  // The record without the JNI calls of exceptions' checks and of the test
+  // jawt's raising (what is called with one pending is in f.violations).
   Calls calls() const {
+    static const std::set<std::string> kLeftOut = {"ExceptionCheck", "FindClass", "ThrowNew"};
     Calls out;
-    for (int i = 0; i < JawtTest_CallCount(); ++i) out.push_back(JawtTest_Call(i));
+    for (int i = 0; i < JawtTest_CallCount(); ++i)
+      if (!kLeftOut.count(JawtTest_Call(i))) out.push_back(JawtTest_Call(i));
     return out;
   }
   // The colour GDI left at (x, y); the DIB section's fourth byte is not part of it.
@@ -353,6 +360,146 @@ TEST_F(Painter, GivesBackOnlyWhatItObtained) {
     EXPECT_EQ(c.pending, f.pendingClass()) << "the exception reaches the caller";
     expectAllGivenBack();
   }
+}
+
+// A Java exception that a JAWT step leaves pending, the step otherwise done
+// as usual: the paint stops there, what was obtained is given back in order,
+// no JNI function is called with the exception pending (no array length, no
+// elements), nothing is drawn, and the exception reaches the caller. Raised
+// while giving back, it comes after the paint and the rest is still given back.
+TEST_F(Painter, StopsAtAnExceptionAJawtStepLeavesPending) {
+  // Each step that obtains, and the call that gives back what it obtained.
+  const Calls steps = {"JAWT_GetAWT", "GetDrawingSurface", "Lock", "GetDrawingSurfaceInfo"};
+  const Calls giveBacks = {"", "FreeDrawingSurface", "Unlock", "FreeDrawingSurfaceInfo"};
+  struct Case {
+    const char* step;
+    Calls expected;
+  };
+  std::vector<Case> cases;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    Calls expected(steps.begin(), steps.begin() + std::ptrdiff_t(i) + 1);
+    for (std::size_t j = i; j > 0; --j) expected.push_back(giveBacks[j]);
+    cases.push_back({steps[i].c_str(), expected});
+  }
+  for (const char* step : {"FreeDrawingSurfaceInfo", "Unlock", "FreeDrawingSurface"}) cases.push_back({step, kPainted});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("raised in ") + c.step);
+    JawtTestSetup s = setup(6, 5);
+    s.raiseIn = c.step;
+    surface(s);
+    f.clear();
+    paint(f.byteArray(frameBytes(2, 3, 2, 12)), 3, 2, 2, 0, 0, 6, 4);
+
+    EXPECT_EQ(c.expected, calls());
+    EXPECT_EQ(c.expected != kPainted, untouched());
+    EXPECT_EQ("java/lang/IllegalStateException", f.pendingClass()) << "the exception reaches the caller";
+    expectAllGivenBack();
+  }
+}
+
+// A destination GDI cannot take paints nothing, like a frame that cannot be
+// painted: the surface is taken and given back, the array is not asked for.
+// That is an extent of INT_MIN (no negation) or a far edge, x + width or
+// y + height, beyond the int range (one such, below, never returns from
+// Wine's StretchDIBits). Every other rectangle, the largest, the mirrored
+// and those at the very edge of the range, goes to GDI unchanged.
+TEST_F(Painter, PaintsNothingOnADestinationGdiCannotTake) {
+  const Calls notPainted = {"JAWT_GetAWT",           "GetDrawingSurface", "Lock", "GetDrawingSurfaceInfo",
+                            "FreeDrawingSurfaceInfo", "Unlock",           "FreeDrawingSurface"};
+  const struct Case {
+    jint x, y, w, h;
+    bool painted;
+  } cases[] = {
+      {1, 1, INT_MIN, 4, false},
+      {1, 1, 6, INT_MIN, false},
+      {1, 1, INT_MIN, INT_MIN, false},
+      {8, 8, INT_MIN + 1, INT_MAX, false},  // y + height wraps: Wine's GDI spins
+      {1, 1, INT_MAX, 4, false},
+      {-2, 1, INT_MIN + 1, 4, false},
+      {1, -2, 6, INT_MIN + 1, false},
+      {INT_MAX, INT_MIN, 1, 1, false},
+      {1, 1, INT_MIN + 1, 4, true},
+      {1, 1, 6, INT_MIN + 1, true},
+      {0, 0, INT_MAX, INT_MAX, true},
+      {INT_MAX - 6, INT_MIN, 6, INT_MAX, true},
+      {1, 1, 1 << 30, 4, true},
+      {8, 8, -(1 << 30), -(1 << 30), true},
+      {1, 1, 200000, -200000, true},
+      {1, 1, -200000, 200000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("at " + std::to_string(c.x) + ", " + std::to_string(c.y) + ": " + std::to_string(c.w) + " x " +
+                 std::to_string(c.h));
+    surface(8, 8);
+    paint(f.byteArray(frameBytes(2, 3, 2, 12)), 3, 2, 2, c.x, c.y, c.w, c.h);
+    EXPECT_EQ(c.painted ? kPainted : notPainted, calls());
+    if (c.painted) {
+      const StretchDIBitsCall& call = lastStretchDIBits();
+      EXPECT_EQ((std::vector<int>{c.x, c.y, c.w, c.h}),
+                (std::vector<int>{call.xDest, call.yDest, call.destWidth, call.destHeight}));
+    } else {
+      EXPECT_TRUE(untouched());
+      EXPECT_EQ(HALFTONE, stretchMode());
+    }
+    EXPECT_EQ("", f.pendingClass());
+    expectAllGivenBack();
+  }
+}
+
+// nativePaint with each int argument (frame sizes, code, x, y, width,
+// height) drawn from the int limits and a few ordinary values, in a fixed
+// random sequence, and arrays that fit, fall short or are null: the process
+// lives, everything obtained is given back, nothing is thrown, and GDI is
+// reached, with the rectangle unchanged, exactly when the array holds a
+// camera frame and the destination is one GDI can take.
+TEST_F(Painter, LivesThroughTheIntLimitsInEveryArgument) {
+  constexpr int kExecutions = 100000;
+  const jint kLimits[] = {INT_MIN, INT_MIN + 1, -(1 << 30), -200000, -2, -1, 0,
+                          1,       2,           3,          200000,  1 << 30, INT_MAX - 1, INT_MAX};
+  std::mt19937 random(20);
+  auto draw = [&](jint low, jint high) {
+    if (random() % 2) return kLimits[random() % (sizeof kLimits / sizeof kLimits[0])];
+    return jint(low + jint(random() % std::uint32_t(high - low + 1)));
+  };
+  int painted = 0;
+  std::vector<std::string> wrong;
+  for (int i = 0; i < kExecutions && wrong.size() < 10; ++i) {
+    const jint frameWidth = draw(1, 6), frameHeight = draw(1, 6), code = draw(1, 2);
+    const jint x = draw(-4, 8), y = draw(-4, 8), w = draw(-10, 10), h = draw(-10, 10);
+    const bool frame = (code == 1 || code == 2) && frameWidth > 0 && frameHeight > 0;
+    // Bytes the frame takes; beyond any array's length for the limits.
+    long long needed = frame ? LLONG_MAX : -1;
+    if (frame && frameWidth < 65536 && frameHeight < 65536) needed = strideOf(code, frameWidth) * (long long)frameHeight;
+    jsize length = jsize(random() % 64);
+    if (needed >= 0 && needed <= 4096 && random() % 4) length = jsize(needed - (random() % 3 == 0 ? 1 : 0));
+    const bool nullArray = random() % 32 == 0;
+    surface(8, 8);
+    f.calls.clear();
+    paint(nullArray ? nullptr : f.byteArray(length, jbyte(0x5A)), frameWidth, frameHeight, code, x, y, w, h);
+
+    const Calls made = calls();
+    const bool drew = std::find(made.begin(), made.end(), "StretchDIBits") != made.end();
+    const bool destination = w != INT_MIN && h != INT_MIN && (long long)x + w <= INT_MAX &&
+                             (long long)x + w >= INT_MIN && (long long)y + h <= INT_MAX && (long long)y + h >= INT_MIN;
+    const bool shouldDraw = !nullArray && frame && length >= needed && destination;
+    const StretchDIBitsCall& call = lastStretchDIBits();
+    std::string what;
+    if (drew != shouldDraw) what += drew ? " drew" : " did not draw";
+    if (drew && (call.xDest != x || call.yDest != y || call.destWidth != w || call.destHeight != h))
+      what += " changed the rectangle";
+    if (!JawtTest_AllGivenBack() || f.outstandingElements() != 0) what += " kept something";
+    if (!f.violations.empty() || f.pending()) what += " called JNI with an exception pending or threw";
+    if (!what.empty())
+      wrong.push_back("paint " + std::to_string(i) + " (" + std::to_string(frameWidth) + " x " +
+                      std::to_string(frameHeight) + ", code " + std::to_string(code) + ", length " +
+                      std::to_string(length) + ", " + std::to_string(x) + ", " + std::to_string(y) + ", " +
+                      std::to_string(w) + " x " + std::to_string(h) + "):" + what);
+    painted += drew;
+  }
+  EXPECT_EQ(std::vector<std::string>{}, wrong);
+  EXPECT_GT(painted, kExecutions / 20) << "too few paints reached GDI to tell";
+  std::printf("%d executions, %d of them painted\n", kExecutions, painted);
 }
 
 // Whatever the host passes, GDI never reads from memory that is not the
