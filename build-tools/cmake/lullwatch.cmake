@@ -179,7 +179,7 @@ function(jni_library name)
       if(NOT ARG_SIZE_GOAL)
         message(FATAL_ERROR "jni_library(${name}): a Windows deliverable needs its SIZE_GOAL")
       endif()
-      lullwatch_ships("$<TARGET_FILE_NAME:${name}>" JAVA_CLASS ${ARG_JAVA_CLASS}
+      lullwatch_ships("$<TARGET_FILE_NAME:${name}>" TARGET ${name} JAVA_CLASS ${ARG_JAVA_CLASS}
         DESCRIPTION "${ARG_DESCRIPTION}" SIZE_GOAL ${ARG_SIZE_GOAL} NOTE "${ARG_SHIP_NOTE}")
     endif()
   else()
@@ -228,14 +228,25 @@ function(jni_library name)
   endif()
 endfunction()
 
-# lullwatch_ships(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>]
-#                 [NOTE <text>])
+# lullwatch_ships(<file> [TARGET <target>] JAVA_CLASS <class> DESCRIPTION <text>
+#                 [SIZE_GOAL <bytes>] [NOTE <text>])
 # Records that dist/<target>/<file> ships, for build-tools/release.sh and its
 # check: dist/ships/<target>/<file>.txt (beside LULLWATCH_DIST_DIR), one
-# "key=value" a line.
+# "key=value" a line. It names the library, the folder of jni/ it is called
+# from (whose page goes into the archive), and says what makes the file, so
+# that it can be built again on its own (build-tools/internal/rebuild-elsewhere.sh):
+# the preset, which names this build's folder, and TARGET, the CMake target
+# (without one, the whole preset is built).
 function(lullwatch_ships file)
-  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE" "" ${ARGN})
-  set(record "file=${file}\nclass=${ARG_JAVA_CLASS}\ndescription=${ARG_DESCRIPTION}\n")
+  cmake_parse_arguments(ARG "" "TARGET;JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE" "" ${ARGN})
+  file(RELATIVE_PATH library "${LULLWATCH_ROOT}/jni" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REGEX REPLACE "/.*" "" library "${library}")
+  get_filename_component(preset "${CMAKE_BINARY_DIR}" NAME)
+  set(record "file=${file}\nlibrary=${library}\nclass=${ARG_JAVA_CLASS}\ndescription=${ARG_DESCRIPTION}\n")
+  string(APPEND record "preset=${preset}\n")
+  if(ARG_TARGET)
+    string(APPEND record "target=${ARG_TARGET}\n")
+  endif()
   if(ARG_SIZE_GOAL)
     string(APPEND record "size-goal=${ARG_SIZE_GOAL}\n")
   endif()
