@@ -8,7 +8,7 @@
 #                            (dist/ships/<target>/<library>.txt)
 #       debug/<target>/*.dll.debug  README.txt  THIRD-PARTY-NOTICES.txt  SHA256SUMS
 #       host-java/src/.../<Class>.java  the Java declaration of each shipped class
-#       jni/<library>/<library>.md      each shipped library's page
+#       jni/<library>/<library>.md      each library's page
 #                            (both under their paths in this tree, so the
 #                            pages' links to each other and to the
 #                            declarations hold)

@@ -232,18 +232,14 @@ endfunction()
 #                 [SIZE_GOAL <bytes>] [NOTE <text>])
 # Records that dist/<target>/<file> ships, for build-tools/release.sh and its
 # check: dist/ships/<target>/<file>.txt (beside LULLWATCH_DIST_DIR), one
-# "key=value" a line. It names the library, the folder of jni/ it is called
-# from (whose page goes into the archive), and says what makes the file, so
-# that it can be built again on its own (build-tools/internal/rebuild-elsewhere.sh):
-# the preset, which names this build's folder, and TARGET, the CMake target
+# "key=value" a line. It also says what makes the file, so that it can be
+# built again on its own (build-tools/internal/rebuild-elsewhere.sh): the
+# preset, which names this build's folder, and TARGET, the CMake target
 # (without one, the whole preset is built).
 function(lullwatch_ships file)
   cmake_parse_arguments(ARG "" "TARGET;JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE" "" ${ARGN})
-  file(RELATIVE_PATH library "${LULLWATCH_ROOT}/jni" "${CMAKE_CURRENT_SOURCE_DIR}")
-  string(REGEX REPLACE "/.*" "" library "${library}")
   get_filename_component(preset "${CMAKE_BINARY_DIR}" NAME)
-  set(record "file=${file}\nlibrary=${library}\nclass=${ARG_JAVA_CLASS}\ndescription=${ARG_DESCRIPTION}\n")
-  string(APPEND record "preset=${preset}\n")
+  set(record "file=${file}\nclass=${ARG_JAVA_CLASS}\ndescription=${ARG_DESCRIPTION}\npreset=${preset}\n")
   if(ARG_TARGET)
     string(APPEND record "target=${ARG_TARGET}\n")
   endif()

@@ -2,12 +2,13 @@
 # Proves that the release archive does not depend on the machine, the path or
 # the time it was built at: builds what ships again in a copy of this tree at
 # another path, pinned to one CPU with one job (so a tool that splits its
-# work by the CPUs it sees does so differently), later, with another umask and
-# time zone; makes the archive there and compares it byte for byte with
-# dist/release/'s, naming every file that differs. What is built is what the
-# shipping records (dist/ships/) say makes each shipped file
-# (build-tools/internal/shipped.py builds), so a new deliverable is covered as
-# soon as the build records it. Run after build-tools/release.sh.
+# work by the CPUs it sees does so differently), later, from files of other
+# times, with another umask and time zone; makes the archive there and
+# compares it byte for byte with dist/release/'s, naming every file that
+# differs. What is built is what the shipping records (dist/ships/) say
+# makes each shipped file (build-tools/internal/shipped.py builds), so a new
+# deliverable is covered as soon as the build records it. Run after
+# build-tools/release.sh.
 #
 # The copy is $LULLWATCH_BUILD_DIR/elsewhere/ (default build/elsewhere/),
 # removed again when the archives agree.
@@ -26,9 +27,10 @@ copy=$work/lullwatch-natives-copy
 rm -rf "$work"
 mkdir -p "$copy"
 # The tree as git sees it, uncommitted changes included; nothing git ignores
-# (build/, dist/, demo-out/).
+# (build/, dist/, demo-out/). Every file takes the time of the copy, as in a
+# fresh clone.
 git ls-files -z --cached --others --exclude-standard \
-  | tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null | tar -C "$copy" -xf -
+  | tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null | tar -C "$copy" --touch -xf -
 builds=$(python3 build-tools/internal/shipped.py builds)
 # The archive names the commit and takes its time: the copy reads them from
 # this tree's repository.

@@ -4,7 +4,7 @@ sizes of its DLLs against their goals.
 
 - it holds exactly the files the build recorded as shipping
   (dist/ships/<target>/<file>.txt), with the debug file of each DLL, the Java
-  declaration of each shipped class and each shipped library's page, under
+  declaration of each shipped class and each library's page, under
   one folder named after it;
 - the declarations and pages are this tree's, and every relative link of a
   page leads to a file in the archive;

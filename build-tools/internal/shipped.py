@@ -3,12 +3,13 @@
 with it; read by build-tools/release.sh and release-check.py.
 
 - dist/ships/<target>/<file>.txt: one shipping file each, "key=value" lines
-  (file, library, class, description, size-goal, note, and what makes it:
-  preset, target), written by lullwatch_ships in build-tools/cmake/lullwatch.cmake;
+  (file, class, description, size-goal, note, and what makes it: preset,
+  target), written by lullwatch_ships in build-tools/cmake/lullwatch.cmake;
 - what a Java developer needs beside them, shipped under the same paths as
   in this tree (so the pages' links hold): the Java source declaring each
-  class's natives, host-java/src/<package>/<Class>.java, and each library's
-  page, jni/<library>/<library>.md;
+  shipped class's natives, host-java/src/<package>/<Class>.java, and every
+  library's page, jni/<library>/<library>.md (all of them, so that a page's
+  link to another holds when a target was not built);
 - jni/<library>/third-party-notice.txt.in: lines starting with # dropped,
   the first other line the library's row in the notices' table, the rest
   its section.
@@ -37,11 +38,13 @@ def records(root=ROOT):
 
 
 def documents(root=ROOT):
-    """The repository paths of the Java declarations and pages of what ships."""
-    found = set()
-    for fields in records(root).values():
-        found.add(os.path.join("host-java", "src", *fields["class"].split(".")) + ".java")
-        found.add(os.path.join("jni", fields["library"], fields["library"] + ".md"))
+    """The repository paths of the shipped classes' Java declarations and of
+    the libraries' pages."""
+    found = {os.path.join("host-java", "src", *fields["class"].split(".")) + ".java"
+             for fields in records(root).values()}
+    for library in glob.glob(os.path.join(root, "jni", "*", "CMakeLists.txt")):
+        name = os.path.basename(os.path.dirname(library))
+        found.add(os.path.join("jni", name, name + ".md"))
     return sorted(found)
 
 
