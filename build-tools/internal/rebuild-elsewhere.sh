@@ -37,6 +37,8 @@ builds=$(python3 build-tools/internal/shipped.py builds)
 GIT_DIR=$(git rev-parse --absolute-git-dir)
 export GIT_DIR
 
+# One CPU: the first of those this process may run on (CPU 0 need not be one).
+cpu=$(taskset -cp $$ | sed 's/.*: *//; s/[,-].*//')
 start=$(date +%s)
 (
   cd "$copy"
@@ -47,15 +49,15 @@ start=$(date +%s)
     log=build/$preset.log
     mkdir -p build
     # shellcheck disable=SC2086  # the targets are words
-    if ! { taskset -c 0 cmake --preset "$preset" \
-        && taskset -c 0 cmake --build "build/$preset" -j1 ${targets:+--target $targets}; } >"$log" 2>&1; then
+    if ! { taskset -c "$cpu" cmake --preset "$preset" \
+        && taskset -c "$cpu" cmake --build "build/$preset" -j1 ${targets:+--target $targets}; } >"$log" 2>&1; then
       tail -n 40 "$log"
       echo "rebuild-elsewhere: the build of $preset in $copy failed; the whole log is $copy/$log"
       exit 1
     fi
-    echo "rebuilt ${targets:-everything} of $preset on one CPU"
+    echo "rebuilt ${targets:-everything} of $preset on CPU $cpu alone"
   done <<<"$builds"
-  taskset -c 0 build-tools/release.sh >build/release.log 2>&1 \
+  taskset -c "$cpu" build-tools/release.sh >build/release.log 2>&1 \
     || { tail -n 40 build/release.log; echo "rebuild-elsewhere: release.sh failed in $copy"; exit 1; }
 )
 echo "rebuilt in $(($(date +%s) - start)) s, at $copy"
