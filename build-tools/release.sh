@@ -7,6 +7,11 @@
 #       <target>/<library>   every library the build recorded as shipping
 #                            (dist/ships/<target>/<library>.txt)
 #       debug/<target>/*.dll.debug  README.txt  THIRD-PARTY-NOTICES.txt  SHA256SUMS
+#       host-java/src/.../<Class>.java  the Java declaration of each shipped class
+#       jni/<library>/<library>.md      each library's page
+#                            (both under their paths in this tree, so the
+#                            pages' links to each other and to the
+#                            declarations hold)
 #
 # The same commit gives the same bytes: fixed order, modes and times (the
 # commit's), and the notices come from the Debian packages the build uses.
@@ -37,6 +42,11 @@ python3 build-tools/internal/shipped.py | while read -r target file; do
     mkdir -p "$stage/debug/$target"
     cp "dist/debug/$target/$file.debug" "$stage/debug/$target/"
   fi
+done
+
+for document in $(python3 build-tools/internal/shipped.py documents); do
+  mkdir -p "$stage/$(dirname "$document")"
+  cp "$document" "$stage/$document"
 done
 
 commit=$(git rev-parse HEAD 2>/dev/null || echo unknown)
@@ -77,8 +87,11 @@ for file, entry in sorted(libraries.items()):
 # Each library's notice of the third-party code in it, where it has one:
 # its row of the table, then its section.
 notices = shipped.notices()
+documents = shipped.documents()
 fills = {
     "LIBRARIES": "\n".join(listing),
+    "DECLARATIONS": "\n".join("  " + d for d in documents if d.endswith(".java")),
+    "PAGES": "\n".join("  " + d for d in documents if d.endswith(".md")),
     "LIBRARY_ROWS": "\n".join(row for row, _ in notices),
     "LIBRARY_NOTICES": "\n\n\n".join(section for _, section in notices),
     "VERSION": version,

@@ -3,7 +3,8 @@
 # JVM, the Windows programs under Wine (the 32-bit ones in an emulated x86
 # guest, build-tools/x86-guest), the PE checks of the deliverables and
 # the native tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the release archive (build-tools/release.sh) and its check.
+# then the release archive (build-tools/release.sh), its check, and the same
+# archive built again elsewhere (build-tools/internal/rebuild-elsewhere.sh).
 # Build directories: $LULLWATCH_BUILD_DIR/<preset> (default build/<preset>).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -26,20 +27,26 @@ for preset in "${TEST_PRESETS[@]}"; do
   passed=$((passed + ${p:-0})) failed=$((failed + ${f:-0}))
 done
 
-# The release archive of what was just built, made and checked twice: the
-# same bytes both times.
+# The release archive of what was just built, made and checked; then made
+# again from a copy of the tree built elsewhere, on one CPU, later: the same
+# bytes both times (build-tools/internal/rebuild-elsewhere.sh).
 echo
 log="$(build_dir release).log"
-if build-tools/release.sh >"$log" 2>&1 \
-  && first=$(sha256sum <dist/release/*.zip) \
-  && build-tools/release.sh >>"$log" 2>&1 \
-  && [ "$first" = "$(sha256sum <dist/release/*.zip)" ]; then
+if build-tools/release.sh >"$log" 2>&1; then
   tail -n 7 "$log"
-  echo "release archive made twice, the same bytes"
   passed=$((passed + 1))
+  elsewhere="$(build_dir elsewhere).log"
+  if build-tools/internal/rebuild-elsewhere.sh >"$elsewhere" 2>&1; then
+    tail -n 2 "$elsewhere"
+    passed=$((passed + 1))
+  else
+    tail -n 40 "$elsewhere"
+    echo "release archive: not the same bytes when built elsewhere; the whole log is $elsewhere"
+    status=1 failed=$((failed + 1))
+  fi
 else
   tail -n 40 "$log"
-  echo "release archive: failed or not reproducible; the whole log is $log"
+  echo "release archive: failed; the whole log is $log"
   status=1 failed=$((failed + 1))
 fi
 

@@ -183,7 +183,7 @@ function(jni_library name)
       if(NOT ARG_SIZE_GOAL)
         message(FATAL_ERROR "jni_library(${name}): a Windows deliverable needs its SIZE_GOAL")
       endif()
-      lullwatch_ships("$<TARGET_FILE_NAME:${name}>" JAVA_CLASS ${ARG_JAVA_CLASS}
+      lullwatch_ships("$<TARGET_FILE_NAME:${name}>" BUILT_BY ${name} JAVA_CLASS ${ARG_JAVA_CLASS}
         DESCRIPTION "${ARG_DESCRIPTION}" SIZE_GOAL ${ARG_SIZE_GOAL} NOTE "${ARG_SHIP_NOTE}")
     endif()
   else()
@@ -233,16 +233,24 @@ function(jni_library name)
 endfunction()
 
 # lullwatch_ships(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>]
-#                 [NOTE <text>] [TARGET <target>])
+#                 [NOTE <text>] [TARGET <target>] [BUILT_BY <cmake target>])
 # Records that dist/<target>/<file> ships, for build-tools/release.sh and its
 # check: dist/ships/<target>/<file>.txt (beside LULLWATCH_DIST_DIR), one
-# "key=value" a line. The target is the build's own unless given.
+# "key=value" a line. The target is the build's own unless given. It also
+# says what makes the file, so that it can be built again on its own
+# (build-tools/internal/rebuild-elsewhere.sh): the preset, which names this
+# build's folder, and BUILT_BY, the CMake target (without one, the whole
+# preset is built).
 function(lullwatch_ships file)
-  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET;BUILT_BY" "" ${ARGN})
   if(NOT ARG_TARGET)
     set(ARG_TARGET ${LULLWATCH_TARGET})
   endif()
-  set(record "file=${file}\nclass=${ARG_JAVA_CLASS}\ndescription=${ARG_DESCRIPTION}\n")
+  get_filename_component(preset "${CMAKE_BINARY_DIR}" NAME)
+  set(record "file=${file}\nclass=${ARG_JAVA_CLASS}\ndescription=${ARG_DESCRIPTION}\npreset=${preset}\n")
+  if(ARG_BUILT_BY)
+    string(APPEND record "built-by=${ARG_BUILT_BY}\n")
+  endif()
   if(ARG_SIZE_GOAL)
     string(APPEND record "size-goal=${ARG_SIZE_GOAL}\n")
   endif()

@@ -62,11 +62,14 @@ if(LULLWATCH_TARGET STREQUAL "linux-x64")
 endif()
 
 # Every repository path that the tree's own files name exists, and every
-# setting the tree reads is in the README's table.
+# setting the tree reads is in the README's table, and every test the pages
+# cite.
 if(LULLWATCH_TARGET STREQUAL "linux-x64")
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME tree.paths-exist COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/path-check.py" "${LULLWATCH_ROOT}")
   set_tests_properties(tree.paths-exist PROPERTIES LABELS structure)
   add_test(NAME tree.settings-documented COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/settings-check.py" "${LULLWATCH_ROOT}")
   set_tests_properties(tree.settings-documented PROPERTIES LABELS structure)
+  add_test(NAME tree.cited-tests-exist COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/cited-tests-check.py" "${LULLWATCH_ROOT}")
+  set_tests_properties(tree.cited-tests-exist PROPERTIES LABELS structure)
 endif()

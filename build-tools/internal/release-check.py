@@ -3,8 +3,11 @@
 sizes of its DLLs against their goals.
 
 - it holds exactly the files the build recorded as shipping
-  (dist/ships/<target>/<file>.txt), with the debug file of each DLL, under
+  (dist/ships/<target>/<file>.txt), with the debug file of each DLL, the Java
+  declaration of each shipped class and each library's page, under
   one folder named after it;
+- the declarations and pages are this tree's, and every relative link of a
+  page leads to a file in the archive;
 - SHA256SUMS lists every other file, and every sum verifies;
 - its libraries are the very files in dist/, which the tests ran;
 - every DLL passes pe-check's shipping checks against the debug file beside
@@ -49,6 +52,7 @@ def notice_texts():
 
 def expected_files(records):
     files = {"README.txt", "THIRD-PARTY-NOTICES.txt", "SHA256SUMS"}
+    files.update(shipped.documents(ROOT))
     for target, file in records:
         files.add(f"{target}/{file}")
         if target in WINDOWS_TARGETS:
@@ -72,6 +76,21 @@ def check_sums(folder, names, errors):
     for name, digest in sorted(listed.items()):
         if name in names and sha256(os.path.join(folder, name)) != digest:
             errors.append(f"SHA256SUMS: {name} does not verify")
+
+
+def check_documents(folder, names, errors):
+    link = re.compile(r"\]\((?!https?:|#|mailto:)([^)\s#]+)")
+    for document in shipped.documents(ROOT):
+        if document not in names:
+            continue
+        path = os.path.join(folder, document)
+        if sha256(path) != sha256(os.path.join(ROOT, document)):
+            errors.append(f"{document} is not the tree's")
+        if document.endswith(".md"):
+            with open(path, encoding="utf-8") as f:
+                for target in link.findall(f.read()):
+                    if os.path.normpath(os.path.join(os.path.dirname(document), target)) not in names:
+                        errors.append(f"{document}: its link {target} leads to no file in the archive")
 
 
 def check_mac(folder, library, version, errors):
@@ -120,6 +139,8 @@ def main():
                 dist = os.path.join(ROOT, "dist", e)
                 if not os.path.exists(dist) or sha256(dist) != sha256(os.path.join(folder, e)):
                     errors.append(f"{e} is not the file in dist/")
+
+        check_documents(folder, names, errors)
 
         sizes = {}
         for (target, dll) in records:

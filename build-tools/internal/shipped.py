@@ -3,16 +3,26 @@
 with it; read by build-tools/release.sh and release-check.py.
 
 - dist/ships/<target>/<file>.txt: one shipping file each, "key=value" lines
-  (file, class, description, size-goal, note), written by lullwatch_ships in
-  build-tools/cmake/lullwatch.cmake;
+  (file, class, description, size-goal, note, and what makes it: preset,
+  built-by), written by lullwatch_ships in build-tools/cmake/lullwatch.cmake;
+- what a Java developer needs beside them, shipped under the same paths as
+  in this tree (so the pages' links hold): the Java source declaring each
+  shipped class's natives, host-java/src/<package>/<Class>.java, and every
+  library's page, jni/<library>/<library>.md (all of them, so that a page's
+  link to another holds when a target was not built);
 - jni/<library>/third-party-notice.txt.in: lines starting with # dropped,
   the first other line the library's row in the notices' table, the rest
   its section.
 
-    shipped.py   prints "<target> <file>", a line for each shipping file
+    shipped.py            prints "<target> <file>", a line for each shipping file
+    shipped.py documents  prints the path of each Java declaration and page
+    shipped.py builds     prints "<preset> [<target>...]", a line for each
+                          preset that makes one, with the CMake targets that
+                          make them (none: the whole preset)
 """
 import glob
 import os
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -27,6 +37,17 @@ def records(root=ROOT):
     return found
 
 
+def documents(root=ROOT):
+    """The repository paths of the shipped classes' Java declarations and of
+    the libraries' pages."""
+    found = {os.path.join("host-java", "src", *fields["class"].split(".")) + ".java"
+             for fields in records(root).values()}
+    for library in glob.glob(os.path.join(root, "jni", "*", "CMakeLists.txt")):
+        name = os.path.basename(os.path.dirname(library))
+        found.add(os.path.join("jni", name, name + ".md"))
+    return sorted(found)
+
+
 def notices(root=ROOT):
     """[(row, section)] of every library's third-party notice, in the tree's order."""
     found = []
@@ -37,6 +58,25 @@ def notices(root=ROOT):
     return found
 
 
+def builds(root=ROOT):
+    """{preset: [cmake target]} that make what ships; an empty list where a
+    record names no target, as the whole preset then makes it."""
+    found = {}
+    for fields in records(root).values():
+        targets = found.setdefault(fields["preset"], [])
+        if "built-by" not in fields:
+            found[fields["preset"]] = None
+        elif targets is not None and fields["built-by"] not in targets:
+            targets.append(fields["built-by"])
+    return {preset: targets or [] for preset, targets in sorted(found.items())}
+
+
 if __name__ == "__main__":
-    for target, file in records():
-        print(target, file)
+    if sys.argv[1:] == ["documents"]:
+        print(*documents(), sep="\n")
+    elif sys.argv[1:] == ["builds"]:
+        for preset, targets in builds().items():
+            print(preset, *targets)
+    else:
+        for target, file in records():
+            print(target, file)

@@ -136,8 +136,14 @@ int main(int argc, char** argv) {
 
   std::printf("framepainter: nativePaint of a %d x %d frame into a %d x %d memory DC under Wine, against\n", kWidth,
               kHeight, kDestWidth, kDestHeight);
-  std::printf("StretchDIBits called directly; median of %d rounds of %d frames, the paths alternating\n\n", rounds,
+  std::printf("StretchDIBits called directly; median of %d rounds of %d frames, the paths alternating\n", rounds,
               framesPerRound);
+  std::printf("The rows through nativePaint differ in how the JVM hands out the array's elements, its choice:\n"
+              "  elements pinned         the array's own storage: the painter's own cost over GDI's\n"
+              "  elements a reused copy  a copy into one block kept from frame to frame\n"
+              "  elements a fresh copy   a copy into a block allocated and freed for each call, as HotSpot\n"
+              "                          does; under Wine allocating and first touching a block of this\n"
+              "                          size costs far more than the paint, whoever does it\n\n");
   std::printf("%-4s  %-36s  %9s  %9s  %s\n", "code", "path", "ms/frame", "frames/s", "direct / path");
 
   constexpr double kGoal = 0.95;
