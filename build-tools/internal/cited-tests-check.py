@@ -3,7 +3,8 @@
 
 A citation is a name in backticks of one of these shapes:
 
-  `Suite.Name`     a GoogleTest test (both parts start with a capital)
+  `Suite.Name`     a GoogleTest test (both parts start with a capital and the
+                   name has a small letter: `Integer.MIN_VALUE` is no test)
   `Suite.*`        every test of a GoogleTest suite: the suite must have one
   `ClassTest.name` a JUnit test method (the class's name ends in Test)
   `ClassTest`      a JUnit test class or a GoogleTest suite
@@ -24,7 +25,7 @@ ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.
 GTEST = re.compile(r"\bTEST(?:_F|_P)?\s*\(\s*(\w+)\s*,\s*(\w+)\s*\)")
 JUNIT_ANNOTATION = re.compile(r"^\s*@(Test|ParameterizedTest|RepeatedTest)\b")
 JAVA_METHOD = re.compile(r"\b(\w+)\s*\(")
-CITATION = re.compile(r"`([A-Z]\w*\.(?:[A-Z]\w*|\*)|[A-Z]\w*Test\.[a-z]\w*|[A-Z]\w*Test)`")
+CITATION = re.compile(r"`([A-Z]\w*\.(?:[A-Z]\w*[a-z]\w*|\*)|[A-Z]\w*Test\.[a-z]\w*|[A-Z]\w*Test)`")
 
 
 def tests(root):
