@@ -33,9 +33,11 @@ done
 got=$(offline "$fetch" 2>"$work/err")
 [ "$got" = "$copy" ] && [ -e "$copy" ] || fail "an altered index cost the good tarball: $(cat "$work/err")"
 
+# Its own dist folder: what the configure records as shipping (dist/ships/)
+# stays out of the tree's.
 configure() { offline cmake -S "$root/jni/gsmbridge" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE=Release >"$work/log" 2>&1; }
-# Only the codec's units: gsmbridge itself would land in dist/.
+  -DCMAKE_BUILD_TYPE=Release -DLULLWATCH_DIST_DIR="$work/dist/windows-x86" >"$work/log" 2>&1; }
+# Only the codec's units: they are what the cache and the pin are about.
 build() { cmake --build "$work/build" --target spandsp_gsm0610 -j2 >"$work/log" 2>&1; }
 units() { build; grep -c 'Building C object' "$work/log"; }
 if configure && [ "$(units)" -gt 0 ] && configure; then
