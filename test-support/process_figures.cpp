@@ -67,7 +67,8 @@ ProcessFigures processFigures() {
   ProcessFigures f;
   // Before the memory figures: what the first probe allocates in Wine then
   // shows in every reading alike, not as growth.
-  f.gdiObjects = gdiCountGivesNothing() ? gdiObjectsInHandleTable() : GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  const DWORD reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  f.gdiObjects = reported != 0 ? reported : gdiObjectsInHandleTable();
   PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof counters;
   if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
