@@ -3,7 +3,7 @@
 # (jni/<library>/soak/run.sh): long runs, each program printing a line of
 # progress every 15 seconds or sooner, then its figures and a verdict. Exits
 # non-zero when any verdict fails. About four minutes in all (seven on a
-# busy machine), nearly all of it volumebridge on Wine's Core Audio.
+# busy machine), nearly all of it on Wine's Core Audio.
 #   build-tools/soak.sh [LIBRARY...]
 # Build directories: $LULLWATCH_BUILD_DIR/<preset> (default build/<preset>);
 # each run.sh builds only its soak programs and what they load.

@@ -184,7 +184,8 @@ function(jni_library name)
         message(FATAL_ERROR "jni_library(${name}): a Windows deliverable needs its SIZE_GOAL")
       endif()
       lullwatch_ships("$<TARGET_FILE_NAME:${name}>" BUILT_BY ${name} JAVA_CLASS ${ARG_JAVA_CLASS}
-        DESCRIPTION "${ARG_DESCRIPTION}" SIZE_GOAL ${ARG_SIZE_GOAL} NOTE "${ARG_SHIP_NOTE}")
+        DESCRIPTION "${ARG_DESCRIPTION}" SIZE_GOAL ${ARG_SIZE_GOAL} NOTE "${ARG_SHIP_NOTE}"
+        ALLOW_IMPORTS ${ARG_ALLOW_IMPORTS})
     endif()
   else()
     lullwatch_bare_names("${def}" names)
@@ -233,16 +234,18 @@ function(jni_library name)
 endfunction()
 
 # lullwatch_ships(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>]
-#                 [NOTE <text>] [TARGET <target>] [BUILT_BY <cmake target>])
+#                 [NOTE <text>] [ALLOW_IMPORTS <dll>...] [TARGET <target>]
+#                 [BUILT_BY <cmake target>])
 # Records that dist/<target>/<file> ships, for build-tools/release.sh and its
 # check: dist/ships/<target>/<file>.txt (beside LULLWATCH_DIST_DIR), one
-# "key=value" a line. The target is the build's own unless given. It also
+# "key=value" a line. ALLOW_IMPORTS are the DLLs beside Windows' own that
+# the file may import. The target is the build's own unless given. It also
 # says what makes the file, so that it can be built again on its own
 # (build-tools/internal/rebuild-elsewhere.sh): the preset, which names this
 # build's folder, and BUILT_BY, the CMake target (without one, the whole
 # preset is built).
 function(lullwatch_ships file)
-  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET;BUILT_BY" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET;BUILT_BY" "ALLOW_IMPORTS" ${ARGN})
   if(NOT ARG_TARGET)
     set(ARG_TARGET ${LULLWATCH_TARGET})
   endif()
@@ -256,6 +259,10 @@ function(lullwatch_ships file)
   endif()
   if(ARG_NOTE)
     string(APPEND record "note=${ARG_NOTE}\n")
+  endif()
+  if(ARG_ALLOW_IMPORTS)
+    list(JOIN ARG_ALLOW_IMPORTS " " allowed)
+    string(APPEND record "allow-imports=${allowed}\n")
   endif()
   get_filename_component(dist_root "${LULLWATCH_DIST_DIR}" DIRECTORY)
   file(GENERATE OUTPUT "${dist_root}/ships/${ARG_TARGET}/${file}.txt" CONTENT "${record}")
@@ -428,7 +435,7 @@ endfunction()
 
 # use_test_jawt(<target>): <target> links the test jawt.dll
 # (standins/jawt-win32/), which is copied beside it, so that the loader finds
-# it there both for the program and for the framepainter.dll the program loads.
+# it there both for the program and for the library DLL the program loads.
 function(use_test_jawt target)
   target_link_libraries(${target} PRIVATE jawt_test)
   add_custom_command(TARGET ${target} POST_BUILD

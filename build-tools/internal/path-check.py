@@ -3,7 +3,7 @@
 
 A path here is a word that begins with one of the repository's top-level
 folders (or a top-level folder that once was, so that a reference to an old
-place is caught) and goes on with a slash: `jni/gsmbridge/gsm_jni.cpp`,
+place is caught) and goes on with a slash: `holders/jni_holders.h`,
 `build-tools/test.sh`. Words with a placeholder or pattern in them
 (`jni/<library>/`, `dist/*.dll`, `${VAR}`) name no one file and are skipped;
 so are the generated trees (build/, dist/, demo-out/) and fuzzing corpora.

@@ -143,7 +143,7 @@ def main():
         check_documents(folder, names, errors)
 
         sizes = {}
-        for (target, dll) in records:
+        for (target, dll), fields in records.items():
             if target in WINDOWS_TARGETS:
                 machine, objdump = WINDOWS_TARGETS[target]
                 path = os.path.join(folder, target, dll)
@@ -155,7 +155,8 @@ def main():
                     [sys.executable, os.path.join(ROOT, "build-tools", "internal", "pe-check.py"), "--objdump", objdump,
                      "--machine", machine, "--version", version, "--debug-file", debug,
                      # Exports and exact imports are each library's own PE check's.
-                     "--allow", "jawt.dll", path],
+                     *[arg for allowed in fields.get("allow-imports", "").split() for arg in ("--allow", allowed)],
+                     path],
                     capture_output=True, text=True)
                 print(check.stdout.replace(folder + "/", ""), end="")
                 if check.returncode != 0:
