@@ -21,12 +21,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "framepainter_natives.h"
+#include "host_frame.h"
 #include "test_jawt.h"
 
 namespace {
@@ -96,19 +98,11 @@ double median(std::vector<double> v) {
 
 // A camera-like picture: smooth gradients and some texture.
 std::vector<jbyte> frame(int code) {
-  const int bytesPerPixel = code == 1 ? 3 : 4;
-  const int stride = (kWidth * bytesPerPixel + 3) / 4 * 4;
-  std::vector<jbyte> bytes(std::size_t(stride) * kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      jbyte* p = &bytes[std::size_t(y) * stride + std::size_t(x) * bytesPerPixel];
-      p[0] = jbyte((x * 255) / kWidth);
-      p[1] = jbyte((y * 255) / kHeight);
-      p[2] = jbyte(((x ^ y) & 0x3F) * 3);
-      if (bytesPerPixel == 4) p[3] = 0;
-    }
-  }
-  return bytes;
+  const auto colour = [](int x, int y) {
+    return std::uint32_t((x ^ y) & 0x3F) * 3 << 16 | std::uint32_t(y * 255 / kHeight) << 8 |
+           std::uint32_t(x * 255 / kWidth);
+  };
+  return hostFrame(code, kWidth, kHeight, hostStride(code, kWidth), jbyte(0), colour, [](int, int) { return 0; });
 }
 
 }  // namespace

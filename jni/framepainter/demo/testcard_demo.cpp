@@ -16,6 +16,7 @@
 
 #include "fake_jni.h"
 #include "framepainter_natives.h"
+#include "host_frame.h"
 #include "test_jawt.h"
 
 namespace {
@@ -50,23 +51,10 @@ DWORD cardColour(int x, int y) {
   return stripes[(x - 63) % 3];
 }
 
-int strideOf(int code) { return (kCardWidth * (code == 1 ? 3 : 4) + 3) / 4 * 4; }
-
-// The card as the host hands it over: blue, green, red (and a fourth byte
-// for code 2), the first row on top, rows padded to four bytes.
+// The card as the host hands it over; padding and code 2's fourth bytes 0x7F.
 std::vector<jbyte> cardBytes(int code) {
-  const int bytesPerPixel = code == 1 ? 3 : 4, stride = strideOf(code);
-  std::vector<jbyte> bytes(std::size_t(stride) * kCardHeight, jbyte(0x7F));
-  for (int y = 0; y < kCardHeight; ++y) {
-    for (int x = 0; x < kCardWidth; ++x) {
-      const DWORD c = cardColour(x, y);
-      jbyte* p = &bytes[std::size_t(y) * stride + std::size_t(x) * bytesPerPixel];
-      p[0] = jbyte(c & 0xFF);
-      p[1] = jbyte(c >> 8 & 0xFF);
-      p[2] = jbyte(c >> 16 & 0xFF);
-    }
-  }
-  return bytes;
+  return hostFrame(code, kCardWidth, kCardHeight, hostStride(code, kCardWidth), jbyte(0x7F), cardColour,
+                   [](int, int) { return 0x7F; });
 }
 
 // PNG: 8-bit RGB, no filtering, zlib's stored blocks.
@@ -214,7 +202,7 @@ int main(int argc, char** argv) {
     exact = exact && wrong == 0;
     std::printf("  code %d (%s, rows of %d bytes): at (%d, %d) own size, at (%d, %d) twice it; %s\n", code,
                 code == 2 ? "blue, green, red, a byte ignored" : "blue, green, red",
-                strideOf(code), ownX, cardTop, twiceX, cardTop,
+                hostStride(code, kCardWidth), ownX, cardTop, twiceX, cardTop,
                 wrong == 0 ? "read back exactly" : (std::to_string(wrong) + " pixels differ from the card").c_str());
   }
   std::vector<DWORD> picture(JawtTest_Pixels(), JawtTest_Pixels() + kCanvasWidth * kCanvasHeight);

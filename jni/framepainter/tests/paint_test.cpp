@@ -19,6 +19,7 @@
 #include "fake_jni.h"
 #include "framepainter_natives.h"
 #include "gdi_recorder.h"
+#include "host_frame.h"
 #include "test_jawt.h"
 
 using fakejni::FakeEnv;
@@ -49,26 +50,12 @@ std::pair<int, int> sourceOf(DWORD colour, int width, int height) {
   return {-1, -1};
 }
 
-// A camera frame as the host lays it out: code 1 blue, green, red; code 2
-// blue, green, red and a fourth byte; rows `stride` bytes apart. The filler
-// and fourth bytes hold values that would show if GDI read them as colour.
+// The test frame, rows `stride` bytes apart. The filler and fourth bytes
+// hold values that would show if GDI read them as colour.
 std::vector<jbyte> frameBytes(jint code, int width, int height, int stride) {
-  const int bytesPerPixel = code == 1 ? 3 : 4;
-  std::vector<jbyte> bytes(std::size_t(stride) * height, jbyte(0xA5));
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const DWORD c = frameColour(x, y);
-      jbyte* p = &bytes[std::size_t(y) * stride + std::size_t(x) * bytesPerPixel];
-      p[0] = jbyte(c & 0xFF);
-      p[1] = jbyte(c >> 8 & 0xFF);
-      p[2] = jbyte(c >> 16 & 0xFF);
-      if (bytesPerPixel == 4) p[3] = jbyte(0x37 * (x + 2 * y + 1));
-    }
-  }
-  return bytes;
+  return hostFrame(code, width, height, stride, jbyte(0xA5), frameColour,
+                   [](int x, int y) { return 0x37 * (x + 2 * y + 1); });
 }
-
-int strideOf(jint code, int width) { return (width * (code == 1 ? 3 : 4) + 3) / 4 * 4; }
 
 class Painter : public ::testing::Test {
  protected:
@@ -218,8 +205,8 @@ TEST_F(Painter, ScalesTheWholeFrameIntoTheRectangle) {
     SCOPED_TRACE("code " + std::to_string(c.code) + ", " + std::to_string(c.frameWidth) + " x " +
                  std::to_string(c.frameHeight) + " into " + std::to_string(c.w) + " x " + std::to_string(c.h));
     surface(c.x + c.w + 2, c.y + c.h + 2);
-    paint(f.byteArray(frameBytes(c.code, c.frameWidth, c.frameHeight, strideOf(c.code, c.frameWidth))), c.frameWidth,
-          c.frameHeight, c.code, c.x, c.y, c.w, c.h);
+    paint(f.byteArray(frameBytes(c.code, c.frameWidth, c.frameHeight, hostStride(c.code, c.frameWidth))),
+          c.frameWidth, c.frameHeight, c.code, c.x, c.y, c.w, c.h);
     EXPECT_EQ(kPainted, calls());
     EXPECT_EQ("", paintedOutside(c.x, c.y, c.w, c.h));
     EXPECT_EQ(COLORONCOLOR, stretchMode());
@@ -270,7 +257,7 @@ TEST_F(Painter, HandsGdiTheFlippedSourceAndAFreshBitmapDescription) {
   for (const Case& c : cases) {
     SCOPED_TRACE("code " + std::to_string(c.code) + " into " + std::to_string(c.w) + " x " + std::to_string(c.h));
     surface(12, 8);
-    const std::vector<jbyte> bytes = frameBytes(c.code, c.frameWidth, c.frameHeight, strideOf(c.code, c.frameWidth));
+    const std::vector<jbyte> bytes = frameBytes(c.code, c.frameWidth, c.frameHeight, hostStride(c.code, c.frameWidth));
     paint(f.byteArray(bytes), c.frameWidth, c.frameHeight, c.code, c.x, c.y, c.w, c.h);
     ASSERT_EQ(kPainted, calls());
 
@@ -470,7 +457,8 @@ TEST_F(Painter, LivesThroughTheIntLimitsInEveryArgument) {
     const bool frame = (code == 1 || code == 2) && frameWidth > 0 && frameHeight > 0;
     // Bytes the frame takes; beyond any array's length for the limits.
     long long needed = frame ? LLONG_MAX : -1;
-    if (frame && frameWidth < 65536 && frameHeight < 65536) needed = strideOf(code, frameWidth) * (long long)frameHeight;
+    if (frame && frameWidth < 65536 && frameHeight < 65536)
+      needed = hostStride(code, frameWidth) * (long long)frameHeight;
     jsize length = jsize(random() % 64);
     if (needed >= 0 && needed <= 4096 && random() % 4) length = jsize(needed - (random() % 3 == 0 ? 1 : 0));
     const bool nullArray = random() % 32 == 0;
