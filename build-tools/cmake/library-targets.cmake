@@ -160,7 +160,7 @@ function(jni_library name)
     endforeach()
     # By path: CTest would run an executable target through the emulator.
     add_test(NAME ${name}.test.pe-structure
-      COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/pe-check.py" ${args} "$<TARGET_FILE:${name}>")
+      COMMAND "${Python3_EXECUTABLE}" "${LULLWATCH_ROOT}/build-tools/internal/pe-check.py" ${args} "$<TARGET_FILE:${name}>")
     set_tests_properties(${name}.test.pe-structure PROPERTIES LABELS "structure")
   endif()
 endfunction()
@@ -221,10 +221,10 @@ endfunction()
 # What a program of the helpers below is built with: LIBRARIES; DLL <library>,
 # the built deliverable, loaded by the program through <library>.natives.dll
 # and built before it; TEST_JAWT, the test jawt.dll (framepainter's
-# standins/test-jawt/) copied beside the program, where the loader finds it
+# jni/framepainter/standins/test-jawt/) copied beside the program, where the loader finds it
 # for the program and for the DLL it loads.
 function(lullwatch_program_links target)
-  cmake_parse_arguments(ARG "TEST_JAWT" "DLL" "LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "DLL;TEST_JAWT" "LIBRARIES" ${ARGN})
   target_link_libraries(${target} PRIVATE test_support ${ARG_LIBRARIES})
   if(ARG_DLL)
     target_link_libraries(${target} PRIVATE ${ARG_DLL}.natives.dll)
@@ -243,10 +243,13 @@ endfunction()
 #                [ENVIRONMENT <VAR=value>...])
 # lullwatch_test(<name> ON <preset>... COMMAND <command>... [LABELS <label>...]
 #                [ENVIRONMENT <VAR=value>...])
-# A GoogleTest program with the test support library, run by CTest: on
-# windows-x64 under Wine (the toolchain's emulator) in the build tree's
-# prefix; on windows-x86 in the x86 guest (testing.cmake), with the variables
-# of its ENVIRONMENT; on Linux natively. DLL <library> also gives the program
+# A GoogleTest program with the test support library, run by CTest: on Linux
+# natively; on windows-x64 under Wine, the toolchain's emulator
+# (internal/wine-run.sh), in the build tree's prefix, which the fixture
+# `wine` of testing.cmake makes; on windows-x86 through its emulator,
+# x86-guest/exec.sh, which hands the program, with the variables of its
+# ENVIRONMENT, to the 32-bit Wine of the emulated x86 guest that the fixture
+# `x86-guest` boots (x86-guest/serve.sh, which describes how the two talk). DLL <library> also gives the program
 # <LIBRARY>_DLL, the built file's path. Or, with COMMAND, a test that runs
 # that command on this machine (labels: LABELS, default native).
 function(lullwatch_test name)
@@ -264,11 +267,8 @@ function(lullwatch_test name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  set(jawt "")
-  if(ARG_TEST_JAWT)
-    set(jawt TEST_JAWT)
-  endif()
-  lullwatch_program_links(${name} DLL "${ARG_DLL}" LIBRARIES GTest::gtest_main ${ARG_LIBRARIES} ${jawt})
+  lullwatch_program_links(${name} DLL "${ARG_DLL}" TEST_JAWT "${ARG_TEST_JAWT}"
+    LIBRARIES GTest::gtest_main ${ARG_LIBRARIES})
   if(ARG_DLL)
     string(TOUPPER "${ARG_DLL}_DLL" variable)
     list(APPEND ARG_ENVIRONMENT "${variable}=$<TARGET_FILE:${ARG_DLL}>")
@@ -345,11 +345,7 @@ function(lullwatch_program name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
   else()
     add_executable(${name} ${ARG_SOURCES})
-    set(jawt "")
-    if(ARG_TEST_JAWT)
-      set(jawt TEST_JAWT)
-    endif()
-    lullwatch_program_links(${name} DLL "${ARG_DLL}" LIBRARIES ${ARG_LIBRARIES} ${jawt})
+    lullwatch_program_links(${name} DLL "${ARG_DLL}" TEST_JAWT "${ARG_TEST_JAWT}" LIBRARIES ${ARG_LIBRARIES})
   endif()
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
