@@ -31,7 +31,7 @@ elif ! build-tools/x86-guest/image.sh --cached >/dev/null; then
   echo "  first run); then build-tools/run.sh demo framepainter paints the card there too."
 else
   echo "framepainter demo, the 32-bit DLL under 32-bit Wine in the x86 guest (about a minute)"
-  build-tools/x86-guest/run.sh FRAMEPAINTER_DLL="$PWD/dist/windows-x86/framepainter.dll" \
+  build-tools/x86-guest/run-once.sh FRAMEPAINTER_DLL="$PWD/dist/windows-x86/framepainter.dll" \
     "$demo_x86" "$PWD/demo-out/framepainter-testcard-x86.png"
   if cmp -s demo-out/framepainter-testcard.png demo-out/framepainter-testcard-x86.png; then
     echo "  the same pixels as the 64-bit DLL painted"

@@ -3,7 +3,7 @@
 # 32-bit Wine, booted for this command on a throw-away overlay of a cached
 # image (built on first use: image.sh). Prints the command's output and
 # returns its exit status; a Windows program (*.exe) runs under Wine.
-#   run.sh [--share DIR]... [NAME=VALUE]... COMMAND [ARG...]
+#   run-once.sh [--share DIR]... [NAME=VALUE]... COMMAND [ARG...]
 # The repository and the current folder are shared, each at its own path, as
 # is every --share DIR; that is how files go in and results come out.
 # NAME=VALUE words set the command's environment in the guest.
@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || guest_die "usage: run.sh [--share DIR]... [NAME=VALUE]... COMMAND [ARG...]"
+[ $# -gt 0 ] || guest_die "usage: run-once.sh [--share DIR]... [NAME=VALUE]... COMMAND [ARG...]"
 case "$PWD/" in
   "${shares[0]}"/*) ;;
   *) shares+=("$PWD") ;;
