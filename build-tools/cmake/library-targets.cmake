@@ -220,9 +220,9 @@ endfunction()
 
 # What a program of the helpers below is built with: LIBRARIES; DLL <library>,
 # the built deliverable, loaded by the program through <library>.natives.dll
-# and built before it; TEST_JAWT, the test jawt.dll (framepainter's
-# jni/framepainter/standins/test-jawt/) copied beside the program, where the loader finds it
-# for the program and for the DLL it loads.
+# and built before it; TEST_JAWT, the test jawt.dll
+# (jni/framepainter/standins/test-jawt/) copied beside the program, where the
+# loader finds it for the program and for the DLL it loads.
 function(lullwatch_program_links target)
   cmake_parse_arguments(ARG "" "DLL;TEST_JAWT" "LIBRARIES" ${ARGN})
   target_link_libraries(${target} PRIVATE test_support ${ARG_LIBRARIES})
