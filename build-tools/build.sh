@@ -6,7 +6,7 @@
 # build/<preset>); LULLWATCH_JOBS jobs at once (default: the CPU count).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source build-tools/internal/presets.sh
+source build-tools/internal/script-lib.sh
 started=$SECONDS
 echo "checking the packages the build needs"
 build-tools/bootstrap.sh
@@ -44,6 +44,6 @@ find dist -type f \( -name '*.dll' -o -name '*.so' -o -name '*.dylib' \) | sort 
 echo
 demos_started=$SECONDS
 echo "running the demos"
-build-tools/demo.sh
+build-tools/run.sh demo
 echo
 echo "demos run in $(took "$demos_started"); build.sh done in $(took "$started")"

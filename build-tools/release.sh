@@ -18,7 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-source build-tools/internal/presets.sh
+source build-tools/internal/script-lib.sh
 
 version=$(head -n 1 VERSION)
 name=lullwatch-natives-$version

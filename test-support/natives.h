@@ -10,10 +10,10 @@
 // is typed from the JNI header javac makes of the Java class, so a program
 // calls a native as Java declares it. How the table is filled is the
 // program's choice, made by the drivers target it links (lullwatch_natives
-// in build-tools/cmake/lullwatch.cmake):
-//   <library>_natives_linked  the library's own code, which the program
+// in build-tools/cmake/library-targets.cmake):
+//   <library>.natives.linked  the library's own code, which the program
 //                             compiles or links;
-//   <library>_natives_dll     by name from the built DLL that <LIBRARY>_DLL
+//   <library>.natives.dll     by name from the built DLL that <LIBRARY>_DLL
 //                             names, found as a JVM finds it (built_dll.h):
 //                             the very file that ships (Windows).
 #pragma once

@@ -8,6 +8,8 @@
 #   structure  the PE check of a Windows deliverable (windows-x86 and windows-x64)
 #   build      the build's own tools (spandsp's shared cache)
 
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
 if(WIN32)
   # Debian ships GoogleTest's sources; the mingw targets build them (with
   # their own GTest:: aliases).
@@ -50,10 +52,8 @@ if(LULLWATCH_TARGET STREQUAL "windows-x86")
 endif()
 
 # JUnit 5 on the real JVM, with the built libraries on java.library.path
-# (lullwatch_java_tests, lullwatch_junit_test).
+# (lullwatch_junit_test).
 if(LULLWATCH_TARGET STREQUAL "linux-x64")
-  find_package(Java 17 REQUIRED COMPONENTS Development Runtime)
-  include(UseJava)
   find_jar(JUNIT_API junit-jupiter-api PATHS /usr/share/java REQUIRED)
   find_jar(JUNIT_PARAMS junit-jupiter-params PATHS /usr/share/java REQUIRED)
   find_jar(JUNIT_CONSOLE junit-platform-console-standalone PATHS /usr/share/java REQUIRED)
@@ -62,10 +62,9 @@ if(LULLWATCH_TARGET STREQUAL "linux-x64")
 endif()
 
 # Every repository path that the tree's own files name exists, and every
-# setting the tree reads is in the README's table, and every test the pages
+# setting the tree reads is in build-tools/README.md's table, and every test the pages
 # cite.
 if(LULLWATCH_TARGET STREQUAL "linux-x64")
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME tree.paths-exist COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/path-check.py" "${LULLWATCH_ROOT}")
   set_tests_properties(tree.paths-exist PROPERTIES LABELS structure)
   add_test(NAME tree.settings-documented COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/settings-check.py" "${LULLWATCH_ROOT}")

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that every test the README and the libraries' pages cite exists.
+"""Checks that every test the tree's Markdown pages cite exists: every *.md
+file git tracks, the READMEs and the libraries' pages.
 
 A citation is a name in backticks of one of these shapes:
 
@@ -18,6 +19,7 @@ TEST_F and TEST_P in C++ and Objective-C++, methods annotated @Test,
 import glob
 import os
 import re
+import subprocess
 import sys
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -51,7 +53,8 @@ def tests(root):
 
 
 def pages(root):
-    return [os.path.join(root, "README.md")] + sorted(glob.glob(os.path.join(root, "jni", "*", "*.md")))
+    listed = subprocess.run(["git", "-C", root, "ls-files", "*.md"], capture_output=True, text=True, check=True)
+    return [os.path.join(root, rel) for rel in sorted(listed.stdout.splitlines())]
 
 
 def main():

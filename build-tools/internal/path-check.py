@@ -7,7 +7,9 @@ place is caught) and goes on with a slash: `holders/jni_holders.h`,
 `build-tools/test.sh`. Words with a placeholder or pattern in them
 (`jni/<library>/`, `dist/*.dll`, `${VAR}`) name no one file and are skipped;
 so are the generated trees (build/, dist/, demo-out/) and fuzzing corpora.
-A Markdown page's relative links are followed from the page's own folder.
+A path may also be one from the naming file's own folder, as a library's
+CMakeLists.txt names its sources (`tests/…` of the library); a Markdown
+page's relative links are followed from the page's own folder.
 
     path-check.py [ROOT]
 """
@@ -18,9 +20,10 @@ import sys
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # Top-level folders of earlier layouts: a path into one of them is stale.
-FORMER = {"docs", "tests", "testing", "bench", "soak", "fuzz", "demos"}
-# The README's example of a new library, which the tree does not hold.
-EXAMPLE = re.compile(r"(^|/)(foo|Foo\.java)(/|$)")
+FORMER = {"docs", "tests", "testing", "bench", "soak", "fuzz", "demos", "standins"}
+# build-tools/README.md's example of a new library, which the tree does not
+# hold: a path with a part foo, foo.* or foo_* (its files), or Foo.java.
+EXAMPLE = re.compile(r"(^|/)(foo([._][\w.]*)?|Foo\.java)(/|$)")
 TEXT = (".md", ".txt", ".in", ".cmake", ".sh", ".py", ".json", ".cpp", ".h", ".c", ".mm", ".java", ".def", ".conf", ".supp", ".gitignore", "run")
 
 
@@ -40,7 +43,7 @@ def main():
                     after = line[match.end():match.end() + 1]
                     if after and after in "<*${[" or EXAMPLE.search(path):
                         continue  # a pattern, placeholder or example, not one path
-                    if not os.path.exists(os.path.join(ROOT, path)):
+                    if not any(os.path.exists(os.path.join(ROOT, base, path)) for base in ("", os.path.dirname(rel))):
                         problems.append(f"{rel}:{number}: {path}")
                 if rel.endswith(".md"):
                     for match in link.finditer(line):

@@ -14,7 +14,7 @@
 # removed again when the archives agree.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-source build-tools/internal/presets.sh
+source build-tools/internal/script-lib.sh
 
 version=$(head -n 1 VERSION)
 archive=$PWD/dist/release/lullwatch-natives-$version.zip

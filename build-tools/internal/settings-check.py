@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Checks that the README's table of settings names exactly the LULLWATCH_*
-settings the tree reads, each once: every variable a script takes from the
-environment (`$LULLWATCH_X`, `${LULLWATCH_X...}` in a shell script,
-`$ENV{LULLWATCH_X}` in CMake) and every typed CMake cache variable
+"""Checks that the maintainers' table of settings (build-tools/README.md) names
+exactly the LULLWATCH_* settings the tree reads, each once: every variable a
+script takes from the environment (`$LULLWATCH_X`, `${LULLWATCH_X...}` in a
+shell script, `$ENV{LULLWATCH_X}` in CMake) and every typed CMake cache variable
 (`set(LULLWATCH_X ... CACHE PATH|FILEPATH|STRING|BOOL ...)`, `option(LULLWATCH_X`).
-The table is the README's one whose first column is headed "setting".
+The table is that file's one whose first column is headed "setting".
 
     settings-check.py [ROOT]
 """
@@ -14,6 +14,7 @@ import subprocess
 import sys
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TABLE_FILE = "build-tools/README.md"
 SHELL_READ = re.compile(r"\$\{?(LULLWATCH_[A-Z0-9_]+)")
 CMAKE_READ = re.compile(r"\$ENV\{(LULLWATCH_[A-Z0-9_]+)\}"
                         r"|\bset\((LULLWATCH_[A-Z0-9_]+)\s[^)]*\bCACHE\s+(?:PATH|FILEPATH|STRING|BOOL)\b"
@@ -52,20 +53,20 @@ def table_settings(readme):
 
 
 def main():
-    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+    with open(os.path.join(ROOT, TABLE_FILE), encoding="utf-8") as f:
         rows = table_settings(f.read())
     read = read_settings()
-    problems = [f"README.md's table of settings lacks {name}, which {where} reads"
+    problems = [f"{TABLE_FILE}'s table of settings lacks {name}, which {where} reads"
                 for name, where in sorted(read.items()) if name not in rows]
-    problems += [f"README.md's table of settings names {name}, which nothing reads" for name in rows if name not in read]
-    problems += [f"README.md's table of settings names {name} twice" for name in sorted(set(rows)) if rows.count(name) > 1]
+    problems += [f"{TABLE_FILE}'s table of settings names {name}, which nothing reads" for name in rows if name not in read]
+    problems += [f"{TABLE_FILE}'s table of settings names {name} twice" for name in sorted(set(rows)) if rows.count(name) > 1]
     if not rows:
-        problems.append("README.md has no table of settings (a table whose first column is headed 'setting')")
+        problems.append(f"{TABLE_FILE} has no table of settings (a table whose first column is headed 'setting')")
     for problem in problems:
         print(problem)
     if problems:
         return 1
-    print(f"README.md's table names the {len(rows)} settings the tree reads")
+    print(f"{TABLE_FILE}'s table names the {len(rows)} settings the tree reads")
     return 0
 
 

@@ -4,7 +4,7 @@ with it; read by build-tools/release.sh and release-check.py.
 
 - dist/ships/<target>/<file>.txt: one shipping file each, "key=value" lines
   (file, class, description, size-goal, note, allow-imports, and what makes
-  it: preset, built-by), written by lullwatch_ships in build-tools/cmake/lullwatch.cmake;
+  it: preset, built-by), written by lullwatch_ships in build-tools/cmake/library-targets.cmake;
 - what a Java developer needs beside them, shipped under the same paths as
   in this tree (so the pages' links hold): the Java source declaring each
   shipped class's natives, host-java/src/<package>/<Class>.java, and every

@@ -30,10 +30,6 @@ guest_report() {
 guest_start() {
   local image=$1 ctl=$2 snapshot=$3 cpus
   shift 3
-  # A setting of its own would let the guest take every CPU of a machine
-  # whose user meant to share it: say so rather than pass it by.
-  [ -z "${LULLWATCH_GUEST_CPUS:-}" ] ||
-    guest_die "LULLWATCH_GUEST_CPUS is no longer read: LULLWATCH_JOBS=N sets the guest's CPUs with every other job count"
   cpus=$("$guest_dir/../internal/jobs.sh") || exit 1
   local args=(
     -accel tcg,thread=multi,tb-size=512

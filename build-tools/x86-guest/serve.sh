@@ -12,7 +12,7 @@
 # guest mounts at /run/ctl:
 #   shares          "TAG DIR" lines: the 9p shares to mount at DIR (host, here)
 #   job.sh          what the guest's init runs (in-guest/init.sh); here
-#                   in-guest/serve.sh, the serving loop, after a line that
+#                   in-guest/command-loop.sh, the serving loop, after a line that
 #                   sets its idle limit (host, here)
 #   job.log, job.status   its output and exit status (guest's init)
 #   console.log, qemu.log, qemu.pid   the guest's console, qemu's own output
@@ -51,7 +51,7 @@ case "$action" in
       rm -f "$ctl/ready" "$ctl/stop" "$ctl/job.status"
       # The guest's shell has none of the host's environment: the idle
       # limit goes in as the job's first line.
-      echo "LULLWATCH_GUEST_IDLE=$idle" | cat - "$guest_dir/in-guest/serve.sh" >"$ctl/job.sh"
+      echo "LULLWATCH_GUEST_IDLE=$idle" | cat - "$guest_dir/in-guest/command-loop.sh" >"$ctl/job.sh"
       started=$(date +%s)
       guest_start "$image" "$ctl" 1 "$@"
       problem=

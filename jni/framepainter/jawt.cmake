@@ -1,19 +1,20 @@
 # The Java runtime's JAWT on Windows as the target `jawt::jawt`: an import
 # library of jawt.dll made with dlltool from the project's own .def
-# (standins/jawt-win32/jawt.def), so that a library binds to JAWT_GetAWT at
+# (jawt.def beside this), so that a library binds to JAWT_GetAWT at
 # load time, through its import table, as it would with a Windows JDK's
 # jawt.lib. The .def is written for 32-bit Windows; the 64-bit runtime exports
 # the bare name, so the other targets get a .def derived from it.
 include_guard(GLOBAL)
 
+# JAWT's Windows side: nothing to make elsewhere.
 if(NOT WIN32)
-  message(FATAL_ERROR "jawt.cmake is for the Windows targets")
+  return()
 endif()
 
 string(REGEX REPLACE "objdump$" "dlltool" jawt_dlltool_name "${LULLWATCH_OBJDUMP}")
 find_program(LULLWATCH_DLLTOOL "${jawt_dlltool_name}" REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 
-set(jawt_def "${LULLWATCH_ROOT}/standins/jawt-win32/jawt.def")
+set(jawt_def "${CMAKE_CURRENT_LIST_DIR}/jawt.def")
 set(jawt_dir "${CMAKE_BINARY_DIR}/_deps/jawt")
 set(jawt_import_library "${jawt_dir}/libjawt.a")
 file(MAKE_DIRECTORY "${jawt_dir}")

@@ -24,7 +24,7 @@ import sys
 
 # The stand-in SDK's tree, beside this script.
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sdk")
-FRAMEWORKS = "sdk/System/Library/Frameworks"
+FRAMEWORKS = "common/System/Library/Frameworks"
 
 # The architectures of the slices, by Mach-O CPU type.
 ARCHS = {0x01000007: "x86_64", 0x0100000C: "arm64"}
@@ -34,12 +34,12 @@ BOTH = ("x86_64", "arm64")
 # globs over Mach-O names[, the architectures it has, if not both]). The
 # first library whose globs match takes a symbol.
 LIBRARIES = [
-    ([("sdk/usr/lib/libobjc.tbd", "/usr/lib/libobjc.A.dylib")],
+    ([("common/usr/lib/libobjc.tbd", "/usr/lib/libobjc.A.dylib")],
      ["_objc_*", "___objc_personality_v0", "__objc_empty_cache", "_OBJC_CLASS_$_NSObject",
       "_OBJC_METACLASS_$_NSObject"]),
-    ([("sdk/usr/lib/libSystem.tbd", "/usr/lib/libSystem.B.dylib")],
+    ([("common/usr/lib/libSystem.tbd", "/usr/lib/libSystem.B.dylib")],
      ["dyld_stub_binder", "_mem*", "__NSConcrete*Block", "__Block_*", "__Unwind_*"]),
-    ([("sdk/usr/lib/libc++.tbd", "/usr/lib/libc++.1.dylib")],
+    ([("common/usr/lib/libc++.tbd", "/usr/lib/libc++.1.dylib")],
      ["___cxa_*", "___gxx_personality_v0", "__ZSt*"]),
     ([(f"{FRAMEWORKS}/Foundation.framework/Foundation.tbd",
        "/System/Library/Frameworks/Foundation.framework/Versions/C/Foundation")],

@@ -2,20 +2,20 @@
 # links into sdk/ beside this file, so that an edit there is seen at once.
 # Never shipped.
 #
-# sdk/       what every layout shares: a few C headers, minimal Objective-C
+# common/    what every layout shares: a few C headers, minimal Objective-C
 #            and Foundation headers for the Apple runtime, and .tbd stubs
 # javavm/    JavaNativeFoundation inside JavaVM.framework (SDKs up to Xcode 12.1)
 # toplevel/  JavaNativeFoundation as a framework of its own (Xcode 12.2 on)
 # jdk/       the JDK's libjawt stub
 #
-# The framework headers are the stand-ins of standins/macos/include; libc++'s
+# The framework headers are the stand-ins of ../standins/include; libc++'s
 # headers come from Debian (fetch-libcxx.sh), where an SDK keeps
 # them (usr/include/c++/v1). The stubs list only what the painter uses:
 # regenerate-stubs.py writes them from the built object.
 include_guard(GLOBAL)
 
 set(LULLWATCH_MACOS_SDK_SOURCE "${CMAKE_CURRENT_LIST_DIR}/sdk")
-set(LULLWATCH_MACOS_STANDINS "${LULLWATCH_ROOT}/standins/macos/include")
+set(LULLWATCH_MACOS_STANDINS "${LULLWATCH_ROOT}/jni/framelayer/standins/include")
 
 # Links every file under <from> at the same place under <to>.
 function(lullwatch_link_tree from to)
@@ -36,7 +36,7 @@ function(lullwatch_macos_sdk layout dir)
   execute_process(COMMAND "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fetch-libcxx.sh"
     OUTPUT_VARIABLE libcxx OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE_RECURSE "${dir}")
-  lullwatch_link_tree("${LULLWATCH_MACOS_SDK_SOURCE}/sdk" "${dir}")
+  lullwatch_link_tree("${LULLWATCH_MACOS_SDK_SOURCE}/common" "${dir}")
   lullwatch_link_tree("${LULLWATCH_MACOS_SDK_SOURCE}/${layout}" "${dir}")
   file(MAKE_DIRECTORY "${dir}/usr/include/c++")
   file(CREATE_LINK "${libcxx}" "${dir}/usr/include/c++/v1" SYMBOLIC)

@@ -62,7 +62,7 @@ if(missing)
   list(JOIN missing " " missing)
   message(FATAL_ERROR "The Mac build on Linux needs an SDK and a JDK home besides this toolchain file; "
     "missing or not a folder: ${missing}. cmake --preset macos-x64 assembles stand-ins of both at those "
-    "places (see the README).")
+    "places (see jni/framelayer/mac-cross/README.md).")
 endif()
 # The deliverable compiles with no warning here; keep it so.
 if(NOT in_try_compile)

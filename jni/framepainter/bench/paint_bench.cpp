@@ -119,11 +119,7 @@ int main(int argc, char** argv) {
   JNIEnv* env = &bench.env;
   int componentObject = 0;  // JAWT only passes the component on
   const jobject component = reinterpret_cast<jobject>(&componentObject);
-  JawtTestSetup setup = {};
-  setup.env = env;
-  setup.target = component;
-  setup.width = kDestWidth;
-  setup.height = kDestHeight;
+  JawtTestSetup setup = JawtTest_Surface(env, component, kDestWidth, kDestHeight);
   setup.quiet = JNI_TRUE;
   JawtTest_Setup(&setup);
   const HDC hdc = JawtTest_Hdc();

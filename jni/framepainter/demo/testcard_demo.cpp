@@ -162,12 +162,7 @@ int main(int argc, char** argv) {
   fakejni::FakeEnv f;
   JNIEnv* env = f.env();
   jobject component = f.object("com/lullwatch/windows/WindowsNativeCameraSurface");
-  JawtTestSetup setup = {};
-  setup.env = env;
-  setup.target = component;
-  setup.width = kCanvasWidth;
-  setup.height = kCanvasHeight;
-  setup.background = kCanvas;
+  JawtTestSetup setup = JawtTest_Surface(env, component, kCanvasWidth, kCanvasHeight, kCanvas);
   JawtTest_Setup(&setup);
   const HDC hdc = JawtTest_Hdc();
 

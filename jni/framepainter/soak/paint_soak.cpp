@@ -195,12 +195,7 @@ void check(const Paint& p, Tally& t) {
 }
 
 void paintOnce(FakeEnv& f, jobject component, const Paint& p, Tally& t) {
-  JawtTestSetup s = {};
-  s.env = f.env();
-  s.target = component;
-  s.width = kSurfaceWidth;
-  s.height = kSurfaceHeight;
-  s.background = 0x808080;
+  JawtTestSetup s = JawtTest_Surface(f.env(), component, kSurfaceWidth, kSurfaceHeight, 0x808080);
   s.stretchMode = HALFTONE;
   s.getAwtFails = p.getAwtFails;
   s.noSurface = p.noSurface;

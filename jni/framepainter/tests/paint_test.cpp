@@ -74,12 +74,7 @@ class Painter : public ::testing::Test {
   }
 
   JawtTestSetup setup(int width, int height) {
-    JawtTestSetup s = {};
-    s.env = env;
-    s.target = component;
-    s.width = width;
-    s.height = height;
-    s.background = kBackground;
+    JawtTestSetup s = JawtTest_Surface(env, component, width, height, kBackground);
     s.stretchMode = HALFTONE;
     return s;
   }

@@ -1,6 +1,6 @@
 // The same signal as host-java's com.lullwatch.demo.SpeechSignal, sample for
 // sample: the Java programs and these code the same speech. Change both
-// together; gsmbridge.speech-signal compares them.
+// together; gsmbridge.test.speech-signal compares them.
 #include "speech_signal.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The gsmbridge demo (demo/run.sh) run from a folder of the user's: the input
+# The gsmbridge demo (demo/gsmbridge.demo.sh) run from a folder of the user's: the input
 # and -o are taken from there, not from the repository; its version line.
 #   demo_script_test.sh DEMO_SCRIPT   (LULLWATCH_BUILD_DIR: the folder of the linux-x64 tree)
 set -euo pipefail

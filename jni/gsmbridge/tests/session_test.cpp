@@ -1,5 +1,5 @@
 // The codec session through its JNI entry points and a fake JNIEnv. Built
-// twice: linked with gsm_jni on Linux, and against the built gsmbridge.dll
+// twice: linked with gsmbridge.cpp on Linux, and against the built gsmbridge.dll
 // under Wine; both must give the same results.
 #include <gtest/gtest.h>
 

@@ -44,7 +44,7 @@ std::vector<std::string> firstFaults;
 
 }  // namespace
 
-const char* platformName() { return "the recording COM stand-in, volume_jni linked in"; }
+const char* platformName() { return "the recording COM stand-in, volumebridge.cpp linked in"; }
 
 CallPlan arrangeNextCall(bool session, std::uint32_t random) {
   const int index = int(random % kScenarioCount);

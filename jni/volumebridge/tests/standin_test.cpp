@@ -1,4 +1,4 @@
-// volume_jni linked against the recording stand-in for COM and Core Audio:
+// volumebridge.cpp linked against the recording stand-in for COM and Core Audio:
 // the exact calls and arguments, round trips, failures at every step and the
 // balancing of CoInitialize, which the real platform cannot be made to show.
 #include <gtest/gtest.h>

@@ -24,7 +24,7 @@ public final class GsmDemo {
     public static final int FRAME_SAMPLES = 160;  // 20 ms
     public static final int FRAME_BYTES = 33;
     static final String NEED = Wav.describe(Wav.PCM, 1, RATE, 16) + " WAV";
-    static final String USAGE = "usage: build-tools/demo.sh gsmbridge [--version] [-o OUTDIR] [INPUT.wav]";
+    static final String USAGE = "usage: build-tools/run.sh demo gsmbridge [--version] [-o OUTDIR] [INPUT.wav]";
     static final String HELP = USAGE + "\n"
             + "Encodes INPUT.wav (" + Wav.describe(Wav.PCM, 1, RATE, 16) + ") to raw 33-byte GSM 06.10 frames\n"
             + "through gsmbridge and decodes them back; prints frames, bytes, speed and the round trip's SNR.\n"

@@ -187,7 +187,7 @@ class GsmDemoTest {
     void usageErrorNamesTheArgumentThenTheUsage(String[] args, String what) {
         Run run = demo(args);
         assertEquals(2, run.status);
-        assertEquals("gsm demo: " + what + System.lineSeparator() + "usage: build-tools/demo.sh gsmbridge [--version]"
+        assertEquals("gsm demo: " + what + System.lineSeparator() + "usage: build-tools/run.sh demo gsmbridge [--version]"
                 + " [-o OUTDIR] [INPUT.wav]" + System.lineSeparator(), run.err);
         assertEquals("", run.out);
         assertFalse(Files.exists(dir.resolve("out")), "output folder made");

@@ -1,0 +1,533 @@
+# The words a library's CMakeLists.txt is written in: one helper for each kind
+# of target, so that jni/<library>/CMakeLists.txt names every target of the
+# library and the presets it builds on.
+#
+#   jni_library          the deliverable, <library>
+#   lullwatch_natives    its natives as a table for the programs below,
+#                        <library>.natives.linked and <library>.natives.dll
+#   lullwatch_objects    code that several programs share (stand-ins, drivers)
+#   lullwatch_test       a CTest test: a GoogleTest program, or a command
+#   lullwatch_fuzzer     a libFuzzer harness, which CTest runs for a while
+#   lullwatch_program    a benchmark, soak or demo program, or a library of one
+#   lullwatch_java_program, lullwatch_junit_test   the same on the real JVM
+#   lullwatch_subdirectory   a folder whose CMakeLists.txt builds more
+#
+# Names follow one rule: <library>.<kind>[.<name>], kind one of natives,
+# standin, test, fuzz, bench, soak, demo; the deliverable is <library>.
+#
+# ON <preset>... says where a target builds: the presets of
+# CMakePresets.json, `windows` standing for every Windows preset. On any
+# other preset the helper makes nothing. All but jni_library build only in
+# this tree's own build (CMakeLists.txt at the top): a library configured on
+# its own, as on a Mac, builds its deliverable alone.
+include_guard(GLOBAL)
+
+set(LULLWATCH_WINDOWS_PRESETS windows-x86 windows-x64)
+
+# lullwatch_on(<out_var> <preset>...): whether this build's preset is among
+# them (`windows`: any of LULLWATCH_WINDOWS_PRESETS).
+function(lullwatch_on out_var)
+  set(presets ${ARGN})
+  if("windows" IN_LIST presets)
+    list(APPEND presets ${LULLWATCH_WINDOWS_PRESETS})
+  endif()
+  if(LULLWATCH_TARGET IN_LIST presets)
+    set(${out_var} TRUE PARENT_SCOPE)
+  else()
+    set(${out_var} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# lullwatch_part_on(<out_var> <name> <presets>): the same for a target beside
+# the deliverable, which also needs the tree's own build.
+function(lullwatch_part_on out_var name)
+  if(NOT ARGN)
+    message(FATAL_ERROR "${name}: say where it builds (ON <preset>...)")
+  endif()
+  lullwatch_on(builds ${ARGN})
+  if(NOT LULLWATCH_TREE)
+    set(builds FALSE)
+  endif()
+  set(${out_var} ${builds} PARENT_SCOPE)
+endfunction()
+
+# jni_library(<name> ON <preset>... JAVA_CLASS <class> DEF <file.def>
+#             [PLAIN_EXPORTS] SOURCES <src>... [LIBRARIES <lib>...]
+#             [DESCRIPTION <text>] [SIZE_GOAL <bytes>] [SHIP_NOTE <text>]
+#             [OUTPUT_DIRECTORY <dir>] [ALLOW_IMPORTS <dll>...]
+#             [REQUIRE_IMPORTS <dll>:<symbol>...] [EXACT_IMPORTS <dll>...])
+# Builds the shared library into dist/<target>/ (a build only for tests into
+# OUTPUT_DIRECTORY), its sources compiled against the JNI header of the Java
+# class and its .def checked against the class's natives (jni-header.cmake),
+# linked with LIBRARIES.
+# On Windows it is built for shipping (windows-deliverable.cmake; DESCRIPTION,
+# the library's job, goes into its VERSIONINFO) and its PE check registered,
+# the test <name>.test.pe-structure: the machine, exactly the .def's exports,
+# imports only from Windows' own DLLs (pe-check.py names them) and
+# ALLOW_IMPORTS, REQUIRE_IMPORTS bound at load time, from each of
+# EXACT_IMPORTS nothing but its REQUIRE_IMPORTS, and what
+# windows-deliverable.cmake promises. A Windows DLL built into dist/ ships:
+# it is recorded for the release (lullwatch_ships), with SIZE_GOAL, the most
+# its stripped windows-x86 build may weigh, and SHIP_NOTE, what the archive's
+# README tells an integrator about shipping it.
+function(jni_library name)
+  cmake_parse_arguments(ARG "PLAIN_EXPORTS" "DEF;JAVA_CLASS;DESCRIPTION;SIZE_GOAL;SHIP_NOTE;OUTPUT_DIRECTORY"
+    "ON;SOURCES;LIBRARIES;ALLOW_IMPORTS;REQUIRE_IMPORTS;EXACT_IMPORTS" ${ARGN})
+  if(NOT ARG_ON)
+    message(FATAL_ERROR "jni_library(${name}): say where it builds (ON <preset>...)")
+  endif()
+  lullwatch_on(builds ${ARG_ON})
+  if(NOT builds)
+    return()
+  endif()
+  get_filename_component(def "${ARG_DEF}" ABSOLUTE)
+  set(output_dir "${LULLWATCH_DIST_DIR}")
+  if(ARG_OUTPUT_DIRECTORY)
+    set(output_dir "${ARG_OUTPUT_DIRECTORY}")
+  endif()
+  add_library(${name} SHARED ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${LULLWATCH_JNI_INCLUDE_DIRS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
+  if(ARG_PLAIN_EXPORTS)
+    set(plain PLAIN_EXPORTS)
+  endif()
+  lullwatch_jni_contract(${name} CLASS ${ARG_JAVA_CLASS} DEF "${def}" ${plain})
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${output_dir}"
+    RUNTIME_OUTPUT_DIRECTORY "${output_dir}"
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden)
+  foreach(config IN ITEMS DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
+    set_target_properties(${name} PROPERTIES
+      LIBRARY_OUTPUT_DIRECTORY_${config} "${output_dir}"
+      RUNTIME_OUTPUT_DIRECTORY_${config} "${output_dir}")
+  endforeach()
+
+  if(NOT ARG_OUTPUT_DIRECTORY)
+    lullwatch_into_dist(${name})
+  endif()
+
+  if(WIN32)
+    set_target_properties(${name} PROPERTIES PREFIX "")
+    lullwatch_target_def("${def}" target_def)
+    target_sources(${name} PRIVATE "${target_def}")
+    lullwatch_windows_deliverable(${name} DESCRIPTION "${ARG_DESCRIPTION}")
+    if(NOT ARG_OUTPUT_DIRECTORY)
+      if(NOT ARG_SIZE_GOAL)
+        message(FATAL_ERROR "jni_library(${name}): a Windows deliverable needs its SIZE_GOAL")
+      endif()
+      lullwatch_ships("$<TARGET_FILE_NAME:${name}>" BUILT_BY ${name} JAVA_CLASS ${ARG_JAVA_CLASS}
+        DESCRIPTION "${ARG_DESCRIPTION}" SIZE_GOAL ${ARG_SIZE_GOAL} NOTE "${ARG_SHIP_NOTE}"
+        ALLOW_IMPORTS ${ARG_ALLOW_IMPORTS})
+    endif()
+  else()
+    lullwatch_bare_names("${def}" names)
+    list(JOIN names ";\n    " body)
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
+    file(GENERATE OUTPUT "${script}" CONTENT "{\n  global:\n    ${body};\n  local: *;\n};\n")
+    target_link_options(${name} PRIVATE "-Wl,--version-script=${script}")
+    # clang leaves the sanitizer runtime to the program that loads a library.
+    if(NOT LULLWATCH_FUZZ)
+      target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${script}")
+  endif()
+
+  if(BUILD_TESTING AND WIN32 AND LULLWATCH_TREE)
+    if(LULLWATCH_TARGET STREQUAL "windows-x86")
+      set(machine i386)
+      lullwatch_def_names("${def}" names)
+    else()
+      # The 64-bit names, ours and the runtime's, are undecorated.
+      set(machine x86-64)
+      lullwatch_bare_names("${def}" names)
+      list(TRANSFORM ARG_REQUIRE_IMPORTS REPLACE ":_?([A-Za-z0-9_]+)@[0-9]+$" ":\\1")
+    endif()
+    list(JOIN names "\n" body)
+    set(exports "${CMAKE_CURRENT_BINARY_DIR}/${name}-exports.txt")
+    file(GENERATE OUTPUT "${exports}" CONTENT "${body}\n")
+    get_target_property(debug_file ${name} LULLWATCH_DEBUG_FILE)
+    set(args --objdump ${LULLWATCH_OBJDUMP} --machine ${machine} --exports "${exports}"
+      --windows-version ${LULLWATCH_WINDOWS_VERSION} --version ${LULLWATCH_VERSION} --debug-file "${debug_file}")
+    foreach(dll IN LISTS ARG_ALLOW_IMPORTS)
+      list(APPEND args --allow "${dll}")
+    endforeach()
+    foreach(req IN LISTS ARG_REQUIRE_IMPORTS)
+      list(APPEND args --require "${req}")
+    endforeach()
+    foreach(dll IN LISTS ARG_EXACT_IMPORTS)
+      list(APPEND args --exact-imports "${dll}")
+    endforeach()
+    # By path: CTest would run an executable target through the emulator.
+    add_test(NAME ${name}.test.pe-structure
+      COMMAND "${Python3_EXECUTABLE}" "${LULLWATCH_ROOT}/build-tools/internal/pe-check.py" ${args} "$<TARGET_FILE:${name}>")
+    set_tests_properties(${name}.test.pe-structure PROPERTIES LABELS "structure")
+  endif()
+endfunction()
+
+# lullwatch_natives(<library> ON <preset>... CLASS <java.class> [SOURCES <src>...])
+# <library>'s natives table (test-support/natives.h; its header is
+# jni/<library>/drivers/<library>_natives.h), in two targets that differ only
+# in how the table is filled:
+#   <library>.natives.linked  from the library's own code, which the program
+#                             compiles or links
+#   <library>.natives.dll     by name from the built DLL that the environment
+#                             variable <LIBRARY>_DLL names (Windows)
+# SOURCES: driver code built on the table, compiled into each.
+function(lullwatch_natives library)
+  cmake_parse_arguments(ARG "" "CLASS" "ON;SOURCES" ${ARGN})
+  lullwatch_part_on(builds ${library}.natives ${ARG_ON})
+  if(NOT builds)
+    return()
+  endif()
+  set(modes linked)
+  if(WIN32)
+    list(APPEND modes dll)
+  endif()
+  string(TOUPPER "${library}_DLL" variable)
+  foreach(mode IN LISTS modes)
+    set(target ${library}.natives.${mode})
+    if(ARG_SOURCES)
+      add_library(${target} OBJECT ${ARG_SOURCES})
+      set(scope PUBLIC)
+    else()
+      add_library(${target} INTERFACE)
+      set(scope INTERFACE)
+    endif()
+    target_include_directories(${target} ${scope} "${CMAKE_CURRENT_SOURCE_DIR}/drivers")
+    target_link_libraries(${target} ${scope} test_support jni-header.${ARG_CLASS})
+    if(mode STREQUAL "dll")
+      target_compile_definitions(${target} ${scope} "LULLWATCH_NATIVES_DLL=\"${variable}\"")
+    endif()
+  endforeach()
+endfunction()
+
+# lullwatch_objects(<name> ON <preset>... SOURCES <src>... [LIBRARIES <lib>...])
+# Code that several programs compile in (a stand-in, a driver): an object
+# library whose users see the headers beside its first source.
+function(lullwatch_objects name)
+  cmake_parse_arguments(ARG "" "" "ON;SOURCES;LIBRARIES" ${ARGN})
+  lullwatch_part_on(builds ${name} ${ARG_ON})
+  if(NOT builds)
+    return()
+  endif()
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  list(GET ARG_SOURCES 0 first)
+  get_filename_component(dir "${first}" DIRECTORY)
+  target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+  target_link_libraries(${name} PUBLIC test_support ${ARG_LIBRARIES})
+endfunction()
+
+# What a program of the helpers below is built with: LIBRARIES; DLL <library>,
+# the built deliverable, loaded by the program through <library>.natives.dll
+# and built before it; TEST_JAWT, the test jawt.dll
+# (jni/framepainter/standins/test-jawt/) copied beside the program, where the
+# loader finds it for the program and for the DLL it loads.
+function(lullwatch_program_links target)
+  cmake_parse_arguments(ARG "" "DLL;TEST_JAWT" "LIBRARIES" ${ARGN})
+  target_link_libraries(${target} PRIVATE test_support ${ARG_LIBRARIES})
+  if(ARG_DLL)
+    target_link_libraries(${target} PRIVATE ${ARG_DLL}.natives.dll)
+    add_dependencies(${target} ${ARG_DLL})
+  endif()
+  if(ARG_TEST_JAWT)
+    target_link_libraries(${target} PRIVATE framepainter.standin.jawt)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:framepainter.standin.jawt>"
+              "$<TARGET_FILE_DIR:${target}>")
+  endif()
+endfunction()
+
+# lullwatch_test(<name> ON <preset>... SOURCES <src>... [LIBRARIES <lib>...]
+#                [DLL <library>] [TEST_JAWT] [ARGS <arg>...]
+#                [ENVIRONMENT <VAR=value>...])
+# lullwatch_test(<name> ON <preset>... COMMAND <command>... [LABELS <label>...]
+#                [ENVIRONMENT <VAR=value>...])
+# A GoogleTest program with the test support library, run by CTest: on Linux
+# natively; on windows-x64 under Wine, the toolchain's emulator
+# (internal/wine-run.sh), in the build tree's prefix, which the fixture
+# `wine` of testing.cmake makes; on windows-x86 through its emulator,
+# x86-guest/exec.sh, which hands the program, with the variables of its
+# ENVIRONMENT, to the 32-bit Wine of the emulated x86 guest that the fixture
+# `x86-guest` boots (x86-guest/serve.sh, which describes how the two talk). DLL <library> also gives the program
+# <LIBRARY>_DLL, the built file's path. Or, with COMMAND, a test that runs
+# that command on this machine (labels: LABELS, default native).
+function(lullwatch_test name)
+  cmake_parse_arguments(ARG "TEST_JAWT" "DLL" "ON;SOURCES;LIBRARIES;ARGS;ENVIRONMENT;COMMAND;LABELS" ${ARGN})
+  lullwatch_part_on(builds ${name} ${ARG_ON})
+  if(NOT builds OR NOT BUILD_TESTING)
+    return()
+  endif()
+  if(ARG_COMMAND)
+    add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+    if(NOT ARG_LABELS)
+      set(ARG_LABELS native)
+    endif()
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}")
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  lullwatch_program_links(${name} DLL "${ARG_DLL}" TEST_JAWT "${ARG_TEST_JAWT}"
+    LIBRARIES GTest::gtest_main ${ARG_LIBRARIES})
+  if(ARG_DLL)
+    string(TOUPPER "${ARG_DLL}_DLL" variable)
+    list(APPEND ARG_ENVIRONMENT "${variable}=$<TARGET_FILE:${ARG_DLL}>")
+  endif()
+  add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
+  if(LULLWATCH_TARGET STREQUAL "windows-x64")
+    set_tests_properties(${name} PROPERTIES LABELS wine FIXTURES_REQUIRED wine
+      ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX};WINE_RUN_STOP=0;${ARG_ENVIRONMENT}")
+  elseif(LULLWATCH_TARGET STREQUAL "windows-x86")
+    set(names "")
+    foreach(variable IN LISTS ARG_ENVIRONMENT)
+      string(REGEX MATCH "^[^=]+" variable "${variable}")
+      list(APPEND names "${variable}")
+    endforeach()
+    list(JOIN names ":" names)
+    set_tests_properties(${name} PROPERTIES LABELS x86-guest FIXTURES_REQUIRED x86-guest
+      ENVIRONMENT "LULLWATCH_GUEST_CTL=${LULLWATCH_GUEST_CTL};LULLWATCH_GUEST_ENV=${names};${ARG_ENVIRONMENT}")
+  else()
+    set_tests_properties(${name} PROPERTIES LABELS native ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+endfunction()
+
+# lullwatch_fuzzer(<name> ON <preset>... SOURCES <src>... [LIBRARIES <lib>...]
+#                  [SEEDS <seeds>])
+# A libFuzzer harness <library>.fuzz.<harness>, run by CTest under the same
+# name for LULLWATCH_FUZZ_SECONDS. The seed corpus is fuzz/corpus/<harness>/
+# of the library (corpus/<seeds>/ when given, for harnesses that share one);
+# new inputs go to a working corpus in the build tree, findings to
+# <build>/<library>/fuzz/findings/.
+function(lullwatch_fuzzer name)
+  cmake_parse_arguments(ARG "" "SEEDS" "ON;SOURCES;LIBRARIES" ${ARGN})
+  lullwatch_part_on(builds ${name} ${ARG_ON})
+  if(NOT builds)
+    return()
+  endif()
+  if(NOT ARG_SEEDS)
+    string(REGEX REPLACE "^.*\\.fuzz\\." "" ARG_SEEDS "${name}")
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE test_support ${ARG_LIBRARIES})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(seeds "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${ARG_SEEDS}")
+  if(NOT IS_DIRECTORY "${seeds}")
+    message(FATAL_ERROR "${name}: no seed corpus ${seeds}")
+  endif()
+  set(work "${CMAKE_CURRENT_BINARY_DIR}/fuzz/corpus/${name}")
+  set(findings "${CMAKE_CURRENT_BINARY_DIR}/fuzz/findings/")
+  file(MAKE_DIRECTORY "${work}" "${findings}")
+  add_test(NAME ${name}
+    COMMAND ${name} -max_total_time=${LULLWATCH_FUZZ_SECONDS} -print_final_stats=1
+            -artifact_prefix=${findings} "${work}" "${seeds}")
+  set_tests_properties(${name} PROPERTIES LABELS fuzz)
+endfunction()
+
+# lullwatch_program(<name> ON <preset>... [SOURCES <src>...] [SHARED]
+#                   [LIBRARIES <lib>...] [DLL <library>] [TEST_JAWT]
+#                   [DEPENDS <target>...])
+# A program of a benchmark, soak or demo, <library>.<kind>[.<name>], or with
+# SHARED a library one loads; without SOURCES, only what it DEPENDS on; never
+# a test. It is part of the target <library>.<kind>, what build-tools/run.sh
+# builds before it runs the part's script (the program itself when it is
+# named so). Nothing of it goes to dist/.
+function(lullwatch_program name)
+  cmake_parse_arguments(ARG "SHARED;TEST_JAWT" "DLL" "ON;SOURCES;LIBRARIES;DEPENDS" ${ARGN})
+  lullwatch_part_on(builds ${name} ${ARG_ON})
+  if(NOT builds)
+    return()
+  endif()
+  if(NOT ARG_SOURCES)
+    add_custom_target(${name})
+  elseif(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${LULLWATCH_JNI_INCLUDE_DIRS})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
+  else()
+    add_executable(${name} ${ARG_SOURCES})
+    lullwatch_program_links(${name} DLL "${ARG_DLL}" TEST_JAWT "${ARG_TEST_JAWT}" LIBRARIES ${ARG_LIBRARIES})
+  endif()
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  lullwatch_part_of(${name})
+endfunction()
+
+# lullwatch_part_of(<target>): <target> is part of <library>.<kind>, the
+# first two words of its name, made here when it is not the target itself.
+function(lullwatch_part_of target)
+  string(REGEX MATCH "^[^.]+\\.[^.]+" part "${target}")
+  if(part STREQUAL target)
+    return()
+  endif()
+  if(NOT TARGET ${part})
+    add_custom_target(${part})
+  endif()
+  add_dependencies(${part} ${target})
+endfunction()
+
+# lullwatch_java_program(<name> ON <preset>... SOURCES <file.java>... MAIN <class>
+#                        [JARS <name>...] [JVM_ARGS <arg>...]
+#                        [LIBRARY_PATH <dir>...] [DEPENDS <target>...])
+# A Java program on this machine's JVM, <library>.<kind>[.<name>]: a jar of
+# SOURCES compiled against the host classes and JARS (of /usr/share/java), and
+# <build>/<library>/<name>.args, its whole java command line (java @file)
+# with the dist folder and LIBRARY_PATH on java.library.path. Part of
+# <library>.<kind>, with what it DEPENDS on.
+function(lullwatch_java_program name)
+  cmake_parse_arguments(ARG "" "MAIN" "ON;SOURCES;JARS;JVM_ARGS;LIBRARY_PATH;DEPENDS" ${ARGN})
+  lullwatch_part_on(builds ${name} ${ARG_ON})
+  if(NOT builds)
+    return()
+  endif()
+  set(jars "")
+  foreach(jar IN LISTS ARG_JARS)
+    find_jar(jar_${jar} ${jar} PATHS /usr/share/java REQUIRED)
+    list(APPEND jars "${jar_${jar}}")
+  endforeach()
+  add_jar(${name}.jar SOURCES ${ARG_SOURCES} INCLUDE_JARS lullwatch-host ${jars}
+    OUTPUT_NAME ${name} OUTPUT_DIR "${CMAKE_BINARY_DIR}/java")
+  get_target_property(jar ${name}.jar JAR_FILE)
+  set(library_path "${LULLWATCH_DIST_DIR}" ${ARG_LIBRARY_PATH})
+  list(JOIN library_path ":" library_path)
+  set(class_path "${LULLWATCH_HOST_JAR}" "${jar}" ${jars})
+  list(JOIN class_path ":" class_path)
+  set(args "")
+  foreach(arg IN LISTS ARG_JVM_ARGS)
+    string(APPEND args "${arg}\n")
+  endforeach()
+  file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${name}.args" CONTENT
+    "${args}\"-Djava.library.path=${library_path}\"\n-cp\n\"${class_path}\"\n${ARG_MAIN}\n")
+  lullwatch_part_of(${name}.jar)
+  string(REGEX MATCH "^[^.]+\\.[^.]+" part "${name}")
+  if(ARG_DEPENDS)
+    add_dependencies(${part} ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# lullwatch_junit_test(<name> ON <preset>... SOURCES <file.java>...
+#                      CLASSES <class>... [JVM_ARGS <arg>...])
+# JUnit 5 on the real JVM: the classes, taken from a jar of SOURCES compiled
+# against the host classes, run with -Xcheck:jni and the built libraries on
+# java.library.path; the JUnit jars come from testing.cmake. Tests that share
+# SOURCES share the jar.
+function(lullwatch_junit_test name)
+  cmake_parse_arguments(ARG "" "" "ON;SOURCES;CLASSES;JVM_ARGS" ${ARGN})
+  lullwatch_part_on(builds ${name} ${ARG_ON})
+  if(NOT builds OR NOT BUILD_TESTING)
+    return()
+  endif()
+  string(MD5 key "${ARG_SOURCES}")
+  string(SUBSTRING "${key}" 0 8 key)
+  string(REGEX MATCH "^[^.]+" library "${name}")
+  set(jar ${library}.test.junit-${key})
+  if(NOT TARGET ${jar})
+    add_jar(${jar} SOURCES ${ARG_SOURCES}
+      INCLUDE_JARS lullwatch-host ${JUNIT_API} ${JUNIT_PARAMS} ${OPENTEST4J} ${APIGUARDIAN}
+      OUTPUT_DIR "${CMAKE_BINARY_DIR}/java")
+  endif()
+  get_target_property(tests_jar ${jar} JAR_FILE)
+  set(select "")
+  foreach(class IN LISTS ARG_CLASSES)
+    list(APPEND select --select-class "${class}")
+  endforeach()
+  add_test(NAME ${name}
+    COMMAND "${Java_JAVA_EXECUTABLE}" -Xcheck:jni "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
+            -jar "${JUNIT_CONSOLE}" --disable-banner --disable-ansi-colors --fail-if-no-tests --details=tree
+            --class-path "${LULLWATCH_HOST_JAR}:${tests_jar}" ${select})
+  # -Xcheck:jni reports misuse as warnings and carries on: any such line fails the test.
+  set_tests_properties(${name} PROPERTIES LABELS jvm
+    FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|WARNING: JNI")
+endfunction()
+
+# lullwatch_subdirectory(<folder> ON <preset>...): adds the library's
+# <folder>/ on those presets, for a part whose build is a story of its own
+# (its CMakeLists.txt names the targets it makes).
+function(lullwatch_subdirectory folder)
+  cmake_parse_arguments(ARG "" "" "ON" ${ARGN})
+  lullwatch_part_on(builds ${folder} ${ARG_ON})
+  if(builds)
+    add_subdirectory("${folder}")
+  endif()
+endfunction()
+
+# use_macos_standins(<target>): builds <target>'s Objective-C++ against
+# framelayer's stand-ins of the Mac (jni/framelayer/standins/). Their headers
+# go first, so that <jawt_md.h> is the Mac's rather than the JDK's Linux one.
+# g++ links, as for every other program and library here: under the
+# sanitizers that brings in the one runtime the whole process uses, GCC's,
+# which clang's instrumentation calls as well.
+function(use_macos_standins target)
+  target_include_directories(${target} BEFORE PRIVATE "${LULLWATCH_ROOT}/jni/framelayer/standins/include")
+  target_link_libraries(${target} PRIVATE framelayer.standin.frameworks)
+  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX OBJCXX_STANDARD 17 OBJCXX_STANDARD_REQUIRED ON)
+endfunction()
+
+# lullwatch_ships(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>]
+#                 [NOTE <text>] [ALLOW_IMPORTS <dll>...] [TARGET <target>]
+#                 [BUILT_BY <cmake target>])
+# Records that dist/<target>/<file> ships, for build-tools/release.sh and its
+# check: dist/ships/<target>/<file>.txt (beside LULLWATCH_DIST_DIR), one
+# "key=value" a line. ALLOW_IMPORTS are the DLLs beside Windows' own that
+# the file may import. The target is the build's own unless given. It also
+# says what makes the file, so that it can be built again on its own
+# (build-tools/internal/rebuild-elsewhere.sh): the preset, which names this
+# build's folder, and BUILT_BY, the CMake target (without one, the whole
+# preset is built).
+function(lullwatch_ships file)
+  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET;BUILT_BY" "ALLOW_IMPORTS" ${ARGN})
+  if(NOT ARG_TARGET)
+    set(ARG_TARGET ${LULLWATCH_TARGET})
+  endif()
+  get_filename_component(preset "${CMAKE_BINARY_DIR}" NAME)
+  set(record "file=${file}\nclass=${ARG_JAVA_CLASS}\ndescription=${ARG_DESCRIPTION}\npreset=${preset}\n")
+  if(ARG_BUILT_BY)
+    string(APPEND record "built-by=${ARG_BUILT_BY}\n")
+  endif()
+  if(ARG_SIZE_GOAL)
+    string(APPEND record "size-goal=${ARG_SIZE_GOAL}\n")
+  endif()
+  if(ARG_NOTE)
+    string(APPEND record "note=${ARG_NOTE}\n")
+  endif()
+  if(ARG_ALLOW_IMPORTS)
+    list(JOIN ARG_ALLOW_IMPORTS " " allowed)
+    string(APPEND record "allow-imports=${allowed}\n")
+  endif()
+  get_filename_component(dist_root "${LULLWATCH_DIST_DIR}" DIRECTORY)
+  file(GENERATE OUTPUT "${dist_root}/ships/${ARG_TARGET}/${file}.txt" CONTENT "${record}")
+endfunction()
+
+# lullwatch_into_dist(<target>): records that <target> builds a library into
+# dist/ (LULLWATCH_DIST_DIR), for the target deliverables-and-demos below.
+function(lullwatch_into_dist target)
+  set_property(GLOBAL APPEND PROPERTY LULLWATCH_DIST_TARGETS ${target})
+endfunction()
+
+# lullwatch_deliverables_and_demos(): the target deliverables-and-demos, what
+# build-tools/build.sh builds: every library this tree builds into dist/
+# (lullwatch_into_dist) and every library's demo, <library>.demo, where the
+# tree has one; none of the tests, benchmarks or soak programs.
+function(lullwatch_deliverables_and_demos)
+  add_custom_target(deliverables-and-demos)
+  get_property(targets GLOBAL PROPERTY LULLWATCH_DIST_TARGETS)
+  lullwatch_libraries(libraries)
+  foreach(library IN LISTS libraries)
+    if(TARGET ${library}.demo)
+      list(APPEND targets ${library}.demo)
+    endif()
+  endforeach()
+  if(targets)
+    add_dependencies(deliverables-and-demos ${targets})
+  endif()
+endfunction()
+
+# lullwatch_libraries(<out_var>): the libraries of this tree, found rather
+# than listed: every folder jni/<name>/ with a CMakeLists.txt, which builds
+# the deliverable <name> (the name the JVM's loadLibrary takes).
+function(lullwatch_libraries out_var)
+  file(GLOB found RELATIVE "${LULLWATCH_ROOT}/jni" "${LULLWATCH_ROOT}/jni/*/CMakeLists.txt")
+  list(TRANSFORM found REPLACE "/CMakeLists.txt$" "")
+  list(SORT found)
+  set(${out_var} "${found}" PARENT_SCOPE)
+endfunction()

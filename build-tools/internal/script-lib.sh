@@ -1,0 +1,118 @@
+# The library of the scripts of build-tools/ and of the libraries' part
+# scripts (jni/<library>/<part>/<library>.<part>.sh): the presets this machine
+# builds, building one, the build trees, the libraries' part scripts, and the
+# soak programs' verdicts. Sourced from the repository's root.
+# shellcheck shell=bash
+DELIVERABLE_PRESETS=(linux-x64 windows-x86 windows-x64 macos-x64)
+TEST_PRESETS=(linux-x64 windows-x86 windows-x64 macos-x64 linux-sanitize linux-fuzz)
+presets_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# configure_and_build PRESET [TARGET...]: quiet unless something goes wrong,
+# but for a line when it starts and one with its time when it ends; runs
+# LULLWATCH_JOBS jobs at once (internal/jobs.sh).
+configure_and_build() {
+  local preset=$1 log dir jobs started=$SECONDS targets=()
+  shift
+  [ $# -eq 0 ] || targets=(--target "$@")
+  jobs=$(lullwatch_jobs) || return 1
+  dir=$(build_dir "$preset")
+  log="$dir.log"
+  mkdir -p "$(dirname "$log")"
+  echo "building $preset${*:+ ($*)}, $jobs jobs at once"
+  if ! { cmake --preset "$preset" -B "$dir" && cmake --build "$dir" -j"$jobs" "${targets[@]}"; } >"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    echo "build of $preset failed after $(took "$started"); the whole log is $log" >&2
+    return 1
+  fi
+  echo "built $preset in $(took "$started")"
+}
+
+# lullwatch_jobs: how many jobs at once, LULLWATCH_JOBS or the CPU count.
+lullwatch_jobs() {
+  "$presets_dir/jobs.sh"
+}
+
+# took START: the time since START (a value of $SECONDS), as "1 min 05 s".
+took() {
+  local s=$((SECONDS - $1))
+  if [ "$s" -ge 60 ]; then
+    printf '%d min %02d s' $((s / 60)) $((s % 60))
+  else
+    printf '%d s' "$s"
+  fi
+}
+
+# build_dir PRESET: PRESET's build directory, absolute: $LULLWATCH_BUILD_DIR/PRESET,
+# the root taken from the repository's (default build/PRESET).
+build_dir() {
+  local root=${LULLWATCH_BUILD_DIR:-build}
+  [[ $root == /* ]] || root="$PWD/$root"
+  echo "$root/$1"
+}
+
+# libraries_with PART: the libraries (jni/<library>/) that have a
+# PART/<library>.PART.sh, which build-tools/run.sh PART runs; in the tree's order.
+libraries_with() {
+  local script
+  for script in jni/*/"$1"/*."$1".sh; do
+    [ -e "$script" ] || continue
+    script=${script#jni/}
+    echo "${script%%/*}"
+  done
+}
+
+# library_script PART LIBRARY: LIBRARY's PART script, or a message that names
+# the libraries that have one.
+library_script() {
+  local script=jni/$2/$1/$2.$1.sh
+  if [ ! -x "$script" ]; then
+    echo "no $1 for '$2'; libraries with one: $(libraries_with "$1" | xargs)" >&2
+    return 1
+  fi
+  echo "$script"
+}
+
+# What the soak scripts share. soak_program NAME COMMAND...: the program's
+# output as it comes; NAME fails on a non-zero exit, and also when no
+# "verdict: PASS" line came (a program stopped from outside, say by another
+# run's wineserver -k, prints no verdict). The output goes through a file,
+# not a pipe: Wine's server outlives the program and would hold a pipe open.
+# $soak_out/NAME holds the output; soak_verdict is the script's exit status,
+# 0 when every program passed.
+soak_program() {
+  local name=$1
+  shift
+  if [ -z "${soak_out:-}" ]; then
+    soak_out=$(mktemp -d)
+    soak_failed=()
+    trap 'rm -rf "$soak_out"; ${soak_cleanup:-:}' EXIT
+  fi
+  echo
+  echo "soak: $name"
+  "$@" >"$soak_out/$name" 2>&1 &
+  local pid=$!
+  tail -n +1 -f --pid="$pid" "$soak_out/$name"
+  if ! wait "$pid"; then
+    soak_failed+=("$name")
+  elif ! grep -q "verdict: PASS" "$soak_out/$name"; then
+    echo "  no verdict: FAIL"
+    soak_failed+=("$name")
+  fi
+}
+
+soak_verdict() {
+  [ ${#soak_failed[@]} -eq 0 ] || { echo "  failed: ${soak_failed[*]}"; return 1; }
+}
+
+# on_wine PRESET TARGET...: builds the TARGETs of the Windows PRESET and
+# readies Wine for its programs: the build tree's prefix, whose server stops
+# when the script ends; sets windows_dir to that build tree.
+on_wine() {
+  local preset=$1
+  shift
+  configure_and_build "$preset" "$@" || exit 1
+  windows_dir=$(build_dir "$preset")
+  export WINEPREFIX="$windows_dir/wine-prefix" WINE_RUN_STOP=0
+  soak_cleanup="build-tools/internal/wine-run.sh --stop"
+  trap 'rm -rf "${soak_out:-}"; $soak_cleanup' EXIT
+}

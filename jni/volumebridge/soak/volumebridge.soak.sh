@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# volumebridge's soak under Wine: 10,000 calls of each native on Wine's Core
+# Audio, and on the recording COM stand-in (memory, handles, every COM object
+# released).
+set -uo pipefail
+cd "$(dirname "$0")/../../.."
+source build-tools/internal/script-lib.sh
+on_wine windows-x64 volumebridge.soak
+programs=$windows_dir/volumebridge
+# Wine has a default playback device only when ALSA has a default PCM; an
+# unreachable PulseAudio server keeps it on ALSA.
+soak_program volumebridge env VOLUMEBRIDGE_DLL="$PWD/dist/windows-x64/volumebridge.dll" \
+  ALSA_CONFIG_PATH="$PWD/jni/volumebridge/tests/alsa-device.conf" PULSE_SERVER=unix:/nonexistent \
+  build-tools/internal/wine-run.sh "$programs/volumebridge.soak.real.exe"
+soak_program volumebridge-standin build-tools/internal/wine-run.sh "$programs/volumebridge.soak.standin.exe"
+soak_verdict
