@@ -22,7 +22,7 @@
 # its own, as on a Mac, builds its deliverable alone.
 include_guard(GLOBAL)
 
-set(LULLWATCH_WINDOWS_PRESETS windows-x86 windows-x64)
+set(LULLWATCH_WINDOWS_PRESETS windows-x86 windows-x64 windows-arm64)
 
 # lullwatch_on(<out_var> <preset>...): whether this build's preset is among
 # them (`windows`: any of LULLWATCH_WINDOWS_PRESETS).
@@ -140,6 +140,9 @@ function(jni_library name)
     else()
       # The 64-bit names, ours and the runtime's, are undecorated.
       set(machine x86-64)
+      if(CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM64")
+        set(machine arm64)
+      endif()
       lullwatch_bare_names("${def}" names)
       list(TRANSFORM ARG_REQUIRE_IMPORTS REPLACE ":_?([A-Za-z0-9_]+)@[0-9]+$" ":\\1")
     endif()

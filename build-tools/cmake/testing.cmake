@@ -5,8 +5,9 @@
 #   wine       a windows-x64 program under 64-bit Wine
 #   x86-guest  a windows-x86 program under 32-bit Wine in the emulated x86
 #              guest (build-tools/x86-guest), one boot for all of them
-#   structure  the PE check of a Windows deliverable (windows-x86 and windows-x64)
-#   build      the build's own tools (spandsp's shared cache)
+#   structure  the PE check of a Windows deliverable (windows-x86, windows-x64
+#              and windows-arm64)
+#   build      the build's own tools (spandsp's and Zig's shared caches)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -27,6 +28,12 @@ if(LULLWATCH_TARGET STREQUAL "windows-x64")
     ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX}")
   set_tests_properties(wine.prefix-down PROPERTIES FIXTURES_CLEANUP wine LABELS wine
     ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX}")
+endif()
+
+# The pinned Zig that builds the arm64 programs, in the machine's shared cache.
+if(LULLWATCH_ZIG)
+  add_test(NAME zig.cache COMMAND "${LULLWATCH_ROOT}/build-tools/toolchains/zig_cache_test.sh")
+  set_tests_properties(zig.cache PROPERTIES LABELS build SKIP_RETURN_CODE 77)
 endif()
 
 # The 32-bit programs run in an emulated x86-64 guest (this machine runs no
