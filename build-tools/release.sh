@@ -6,7 +6,7 @@
 #     lullwatch-natives-<version>/
 #       <target>/<library>   every library the build recorded as shipping
 #                            (dist/ships/<target>/<library>.txt)
-#       debug/<target>/*.dll.debug  README.txt  THIRD-PARTY-NOTICES.txt  SHA256SUMS
+#       debug/<target>/<each DLL's debug file>  README.txt  THIRD-PARTY-NOTICES.txt  SHA256SUMS
 #       host-java/src/.../<Class>.java  the Java declaration of each shipped class
 #       jni/<library>/<library>.md      each library's page
 #                            (both under their paths in this tree, so the
@@ -26,7 +26,7 @@ staging=$(build_dir release)
 stage=$staging/$name
 archive=dist/release/$name.zip
 
-for target in windows-x86 windows-x64; do
+for target in windows-x86 windows-x64 windows-arm64; do
   if ! ls "dist/ships/$target"/*.txt >/dev/null 2>&1; then
     echo "release: nothing of $target is built to ship; run build-tools/build.sh first" >&2
     exit 1
@@ -35,12 +35,12 @@ done
 
 rm -rf "$staging" dist/release
 mkdir -p "$stage" dist/release
-python3 build-tools/internal/shipped.py | while read -r target file; do
+python3 build-tools/internal/shipped.py | while read -r target file debug; do
   mkdir -p "$stage/$target"
   cp "dist/$target/$file" "$stage/$target/"
-  if [ -f "dist/debug/$target/$file.debug" ]; then
+  if [ -n "$debug" ]; then
     mkdir -p "$stage/debug/$target"
-    cp "dist/debug/$target/$file.debug" "$stage/debug/$target/"
+    cp "dist/debug/$target/$debug" "$stage/debug/$target/"
   fi
 done
 

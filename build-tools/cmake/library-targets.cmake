@@ -112,13 +112,23 @@ function(jni_library name)
     lullwatch_target_def("${def}" target_def)
     target_sources(${name} PRIVATE "${target_def}")
     lullwatch_windows_deliverable(${name} DESCRIPTION "${ARG_DESCRIPTION}")
+    # The machine as pe-check names it; only x86's names are decorated.
+    if(LULLWATCH_TARGET STREQUAL "windows-x86")
+      set(machine i386)
+    elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM64")
+      set(machine arm64)
+    else()
+      set(machine x86-64)
+    endif()
+    get_target_property(debug_file ${name} LULLWATCH_DEBUG_FILE)
     if(NOT ARG_OUTPUT_DIRECTORY)
       if(NOT ARG_SIZE_GOAL)
         message(FATAL_ERROR "jni_library(${name}): a Windows deliverable needs its SIZE_GOAL")
       endif()
+      get_filename_component(debug_name "${debug_file}" NAME)
       lullwatch_ships("$<TARGET_FILE_NAME:${name}>" BUILT_BY ${name} JAVA_CLASS ${ARG_JAVA_CLASS}
         DESCRIPTION "${ARG_DESCRIPTION}" SIZE_GOAL ${ARG_SIZE_GOAL} NOTE "${ARG_SHIP_NOTE}"
-        ALLOW_IMPORTS ${ARG_ALLOW_IMPORTS})
+        ALLOW_IMPORTS ${ARG_ALLOW_IMPORTS} DEBUG ${debug_name} MACHINE ${machine} OBJDUMP ${LULLWATCH_OBJDUMP})
     endif()
   else()
     lullwatch_bare_names("${def}" names)
@@ -134,22 +144,16 @@ function(jni_library name)
   endif()
 
   if(BUILD_TESTING AND WIN32 AND LULLWATCH_TREE)
-    if(LULLWATCH_TARGET STREQUAL "windows-x86")
-      set(machine i386)
+    if(machine STREQUAL "i386")
       lullwatch_def_names("${def}" names)
     else()
       # The 64-bit names, ours and the runtime's, are undecorated.
-      set(machine x86-64)
-      if(CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM64")
-        set(machine arm64)
-      endif()
       lullwatch_bare_names("${def}" names)
       list(TRANSFORM ARG_REQUIRE_IMPORTS REPLACE ":_?([A-Za-z0-9_]+)@[0-9]+$" ":\\1")
     endif()
     list(JOIN names "\n" body)
     set(exports "${CMAKE_CURRENT_BINARY_DIR}/${name}-exports.txt")
     file(GENERATE OUTPUT "${exports}" CONTENT "${body}\n")
-    get_target_property(debug_file ${name} LULLWATCH_DEBUG_FILE)
     set(args --objdump ${LULLWATCH_OBJDUMP} --machine ${machine} --exports "${exports}"
       --windows-version ${LULLWATCH_WINDOWS_VERSION} --version ${LULLWATCH_VERSION} --debug-file "${debug_file}")
     foreach(dll IN LISTS ARG_ALLOW_IMPORTS)
@@ -468,17 +472,21 @@ endfunction()
 
 # lullwatch_ships(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>]
 #                 [NOTE <text>] [ALLOW_IMPORTS <dll>...] [TARGET <target>]
-#                 [BUILT_BY <cmake target>])
+#                 [BUILT_BY <cmake target>] [DEBUG <file>] [MACHINE <machine>]
+#                 [OBJDUMP <program>])
 # Records that dist/<target>/<file> ships, for build-tools/release.sh and its
 # check: dist/ships/<target>/<file>.txt (beside LULLWATCH_DIST_DIR), one
 # "key=value" a line. ALLOW_IMPORTS are the DLLs beside Windows' own that
-# the file may import. The target is the build's own unless given. It also
+# the file may import; DEBUG its debug file in dist/debug/<target>/, which
+# ships beside it; MACHINE and OBJDUMP how pe-check reads it. The target is
+# the build's own unless given. It also
 # says what makes the file, so that it can be built again on its own
 # (build-tools/internal/rebuild-elsewhere.sh): the preset, which names this
 # build's folder, and BUILT_BY, the CMake target (without one, the whole
 # preset is built).
 function(lullwatch_ships file)
-  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET;BUILT_BY" "ALLOW_IMPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET;BUILT_BY;DEBUG;MACHINE;OBJDUMP"
+    "ALLOW_IMPORTS" ${ARGN})
   if(NOT ARG_TARGET)
     set(ARG_TARGET ${LULLWATCH_TARGET})
   endif()
@@ -497,6 +505,12 @@ function(lullwatch_ships file)
     list(JOIN ARG_ALLOW_IMPORTS " " allowed)
     string(APPEND record "allow-imports=${allowed}\n")
   endif()
+  foreach(key IN ITEMS DEBUG MACHINE OBJDUMP)
+    if(ARG_${key})
+      string(TOLOWER "${key}" field)
+      string(APPEND record "${field}=${ARG_${key}}\n")
+    endif()
+  endforeach()
   get_filename_component(dist_root "${LULLWATCH_DIST_DIR}" DIRECTORY)
   file(GENERATE OUTPUT "${dist_root}/ships/${ARG_TARGET}/${file}.txt" CONTENT "${record}")
 endfunction()
