@@ -52,7 +52,10 @@ done
 commit=$(git rev-parse HEAD 2>/dev/null || echo unknown)
 epoch=$(git log -1 --format=%ct 2>/dev/null || echo 0)
 
-python3 - "$stage" "$version" "$commit" <<'EOF'
+# The arm64 DLLs' compiler runtime is the pinned Zig's, under its licence.
+zig_license=$(dirname "$(build-tools/toolchains/fetch-zig.sh)")/LICENSE
+
+python3 - "$stage" "$version" "$commit" "$zig_license" <<'EOF'
 import re
 import sys
 import textwrap
@@ -60,7 +63,7 @@ import textwrap
 sys.path.insert(0, "build-tools/internal")
 import shipped  # noqa: E402
 
-stage, version, commit = sys.argv[1:]
+stage, version, commit, zig_license = sys.argv[1:]
 
 
 def read(path):
@@ -97,6 +100,8 @@ fills = {
     "VERSION": version,
     "COMMIT": commit,
     "GCC_RUNTIME_EXCEPTION": exception,
+    "ZIG_LICENSE": read(zig_license),
+    "ZIG_VERSION": re.search(r"^version=(\S+)$", read("build-tools/toolchains/zig.pin"), re.M).group(1),
 }
 
 

@@ -33,7 +33,7 @@ import shipped
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-NOTICE_TEXTS = ["mingw-w64", "GCC RUNTIME LIBRARY EXCEPTION"]
+NOTICE_TEXTS = ["mingw-w64", "GCC RUNTIME LIBRARY EXCEPTION", "Copyright (c) Zig contributors"]
 
 
 def notice_texts():
