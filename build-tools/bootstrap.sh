@@ -8,6 +8,10 @@ packages=(
   g++ cmake make python3 xz-utils
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   clang libclang-rt-14-dev
+  # what the scripts and checks call beside: readelf (build.sh), git (the
+  # tree's checks, the release's commit, the rebuild elsewhere) and the time
+  # zones (the rebuild elsewhere builds in another)
+  binutils git tzdata
   # Java host, tests and benchmark peers
   openjdk-17-jdk junit5 libtritonus-java
   # native tests

@@ -13,7 +13,9 @@ with it; read by build-tools/release.sh and release-check.py.
   link to another holds when a target was not built);
 - jni/<library>/third-party-notice.txt.in: lines starting with # dropped,
   the first other line the library's row in the notices' table, the rest
-  its section.
+  its section; @VALUE:<path>:<key>@ in it is the value of the line
+  "<key>=<value>" of that file of the library's folder (a version its pin
+  gives, written there once).
 
     shipped.py            prints "<target> <file> [<debug file>]", a line for
                           each shipping file
@@ -24,6 +26,7 @@ with it; read by build-tools/release.sh and release-check.py.
 """
 import glob
 import os
+import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -50,12 +53,24 @@ def documents(root=ROOT):
     return sorted(found)
 
 
+def value(path, key):
+    """The value of the line "<key>=<value>" of the file at path."""
+    with open(path) as f:
+        for line in f:
+            if line.startswith(key + "="):
+                return line.rstrip("\n")[len(key) + 1:]
+    raise KeyError(f"{path} has no line {key}=")
+
+
 def notices(root=ROOT):
     """[(row, section)] of every library's third-party notice, in the tree's order."""
     found = []
     for path in sorted(glob.glob(os.path.join(root, "jni", "*", "third-party-notice.txt.in"))):
+        folder = os.path.dirname(path)
         with open(path) as f:
-            lines = [line.rstrip("\n") for line in f if not line.startswith("#")]
+            text = "".join(line for line in f if not line.startswith("#"))
+        text = re.sub(r"@VALUE:([^@:\s]+):([^@\s]+)@", lambda m: value(os.path.join(folder, m.group(1)), m.group(2)), text)
+        lines = text.split("\n")
         found.append((lines[0], "\n".join(lines[1:]).strip("\n")))
     return found
 

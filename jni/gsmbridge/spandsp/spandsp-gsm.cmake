@@ -8,11 +8,13 @@
 # into the codec. Nothing of spandsp is kept in the repository.
 include_guard(GLOBAL)
 
+include(${CMAKE_CURRENT_LIST_DIR}/spandsp-source.cmake)
+
 # spandsp_gsm0610_from_source(<target>): a static library of the pinned
 # spandsp's GSM 06.10 units, compiled with the flags of the directory that
-# asks for it (a caller may replace them). The unpacked tree is checked
-# against the tarball at configure time and again before every build of
-# <target>: an edit there is never compiled.
+# asks for it (a caller may replace them). What they compile from is checked
+# against the pin at configure time and again before every build of <target>
+# (spandsp-source-check.cmake): an edit there is never compiled.
 function(spandsp_gsm0610_from_source target)
   spandsp_unpack()
   set(spandsp_dir "${CMAKE_BINARY_DIR}/_deps/spandsp")
@@ -37,9 +39,10 @@ function(spandsp_gsm0610_from_source target)
   endif()
 endfunction()
 
-# Once per configure: the pinned tarball, the list of what its units are
-# (<build>/_deps/spandsp/source.sha256), the tree unpacked from it, and the
-# target that checks the tree before a build.
+# Once per configure: the pinned tarball, the tree unpacked from it
+# (<build>/_deps/spandsp/source, unpacked again only for another tarball, so
+# that a reconfigure rebuilds nothing), the config headers beside it, and the
+# target that checks them all before a build.
 function(spandsp_unpack)
   get_property(done GLOBAL PROPERTY spandsp_unpacked)
   if(done)
@@ -47,62 +50,37 @@ function(spandsp_unpack)
   endif()
   set_property(GLOBAL PROPERTY spandsp_unpacked TRUE)
   set(spandsp_dir "${CMAKE_BINARY_DIR}/_deps/spandsp")
-  execute_process(
-    COMMAND "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fetch-spandsp.sh"
-    OUTPUT_VARIABLE tarball OUTPUT_STRIP_TRAILING_WHITESPACE
-    ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE fetched)
-  if(NOT fetched EQUAL 0)
-    message(FATAL_ERROR "${why}")
-  elseif(why)
-    message(STATUS "${why}")
+  # A new pin configures again, to fetch and unpack its tarball.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/spandsp.pin")
+  spandsp_tarball(tarball)
+  file(SHA256 "${tarball}" tarball_hash)
+  set(unpacked_from "${spandsp_dir}/source.from")
+  set(from "")
+  if(EXISTS "${unpacked_from}")
+    file(READ "${unpacked_from}" from)
   endif()
-
-  # What the tarball holds, unpacked afresh and hashed; the tree compiled is
-  # unpacked only where there is none yet, so a reconfigure rebuilds nothing.
-  set(fresh "${spandsp_dir}/unpacking")
-  file(REMOVE_RECURSE "${fresh}")
-  file(ARCHIVE_EXTRACT INPUT "${tarball}" DESTINATION "${fresh}"
-       PATTERNS "*/src/gsm0610_*" "*/src/floating_fudge.h" "*/src/mmx_sse_decs.h" "*/src/spandsp/*")
-  file(GLOB_RECURSE files RELATIVE "${fresh}" "${fresh}/*")
-  list(SORT files)
-  set(manifest "")
-  foreach(file IN LISTS files)
-    file(SHA256 "${fresh}/${file}" hash)
-    string(APPEND manifest "${hash}  ${file}\n")
-  endforeach()
-  set(list_file "${spandsp_dir}/source.sha256")
-  file(CONFIGURE OUTPUT "${list_file}" CONTENT "${manifest}" @ONLY)
-  set(tree "${spandsp_dir}/source")
-  if(NOT EXISTS "${tree}")
-    file(RENAME "${fresh}" "${tree}")
+  if(NOT from STREQUAL tarball_hash OR NOT EXISTS "${spandsp_dir}/source")
+    spandsp_extract("${tarball}" "${spandsp_dir}/source")
+    file(WRITE "${unpacked_from}" "${tarball_hash}")
+  endif()
+  if(WIN32)
+    set(windows ON)
   else()
-    file(REMOVE_RECURSE "${fresh}")
+    set(windows OFF)
   endif()
-  set(check "${CMAKE_COMMAND}" "-DTREE=${tree}" "-DLIST=${list_file}"
+  spandsp_write_config("${spandsp_dir}/config" ${windows})
+
+  # The build checks the tarball of this configure's cache, whatever the
+  # environment of the build says.
+  get_filename_component(cache "${tarball}" DIRECTORY)
+  get_filename_component(cache "${cache}" DIRECTORY)
+  set(check "${CMAKE_COMMAND}" "-DSPANDSP=${spandsp_dir}" "-DWINDOWS=${windows}" "-DCACHE=${cache}"
     -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/spandsp-source-check.cmake")
   execute_process(COMMAND ${check} ERROR_VARIABLE why RESULT_VARIABLE same)
   if(NOT same EQUAL 0)
     message(FATAL_ERROR "${why}")
   endif()
   add_custom_target(spandsp_source_check COMMAND ${check} VERBATIM)
-
-  # What autoconf would have found: the C library has the float math
-  # functions that floating_fudge.h otherwise defines itself.
-  set(math_functions SINF COSF TANF ASINF ACOSF ATANF ATAN2F CEILF FLOORF POWF EXPF LOGF LOG10F LRINT LRINTF)
-  set(config "#define HAVE_MATH_H 1\n#define HAVE_TGMATH_H 1\n")
-  foreach(fn IN LISTS math_functions)
-    string(APPEND config "#define HAVE_${fn} 1\n")
-  endforeach()
-  # Written only when the content changes, so that a reconfigure rebuilds nothing.
-  file(CONFIGURE OUTPUT "${spandsp_dir}/config/config.h" CONTENT "${config}" @ONLY)
-  # spandsp's telephony.h declares every function dllimport __stdcall whenever
-  # _M_IX86 or _M_X64 is defined, as mingw-w64 defines them; the codec links
-  # statically into each DLL, so its declarations stay plain C.
-  if(WIN32)
-    file(CONFIGURE OUTPUT "${spandsp_dir}/config/static-prelude.h"
-      CONTENT "#include <_mingw.h>\n#undef _M_IX86\n#undef _M_X64\n#undef _M_AMD64\n" @ONLY)
-  endif()
 endfunction()
 
 if(WIN32 OR LULLWATCH_FUZZ)

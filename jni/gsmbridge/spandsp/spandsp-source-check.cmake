@@ -1,35 +1,46 @@
-# Checks that spandsp's unpacked source tree holds exactly the files that the
-# list made from the pinned tarball names, each with its SHA-256; fails
-# naming every file changed, missing or added.
-#   cmake -DTREE=<unpacked tree> -DLIST=<source.sha256> -P spandsp-source-check.cmake
+# Checks that what spandsp's units compile from in <spandsp> is what the pin
+# gives: the cached tarball against spandsp.pin (fetch-spandsp.sh), then the
+# unpacked tree (<spandsp>/source) against the tarball unpacked afresh and
+# the config headers (<spandsp>/config, first on the units' include path)
+# against ones written afresh. Nothing in the build folder vouches for
+# itself: what is expected is made again from the pin on every run. Fails
+# naming every file changed, missing or added (an added header in either
+# folder would shadow another).
+#   cmake -DSPANDSP=<build>/_deps/spandsp -DWINDOWS=ON|OFF -DCACHE=<cache> -P spandsp-source-check.cmake
 cmake_minimum_required(VERSION 3.25)
-file(STRINGS "${LIST}" lines)
-set(listed "")
+include("${CMAKE_CURRENT_LIST_DIR}/spandsp-source.cmake")
+
+spandsp_tarball(tarball "${CACHE}")
+set(expected "${SPANDSP}/expected")
+file(REMOVE_RECURSE "${expected}")
+spandsp_extract("${tarball}" "${expected}/source")
+spandsp_write_config("${expected}/config" "${WINDOWS}")
+
 set(problems "")
-foreach(line IN LISTS lines)
-  if(NOT line MATCHES "^([0-9a-f]+)  (.+)$")
-    message(FATAL_ERROR "spandsp: ${LIST} has a line that is not a hash and a file: ${line}")
-  endif()
-  set(path "${CMAKE_MATCH_2}")
-  set(expected "${CMAKE_MATCH_1}")
-  list(APPEND listed "${path}")
-  if(NOT EXISTS "${TREE}/${path}")
-    list(APPEND problems "${path} is missing")
-  else()
-    file(SHA256 "${TREE}/${path}" hash)
-    if(NOT hash STREQUAL expected)
-      list(APPEND problems "${path} was changed")
+foreach(part IN ITEMS source config)
+  file(GLOB_RECURSE wanted RELATIVE "${expected}/${part}" "${expected}/${part}/*")
+  file(GLOB_RECURSE present RELATIVE "${SPANDSP}/${part}" "${SPANDSP}/${part}/*")
+  foreach(path IN LISTS wanted)
+    if(NOT path IN_LIST present)
+      list(APPEND problems "${part}/${path} is missing")
+    else()
+      file(SHA256 "${expected}/${part}/${path}" want)
+      file(SHA256 "${SPANDSP}/${part}/${path}" have)
+      if(NOT have STREQUAL want)
+        list(APPEND problems "${part}/${path} was changed")
+      endif()
     endif()
-  endif()
+  endforeach()
+  foreach(path IN LISTS present)
+    if(NOT path IN_LIST wanted)
+      list(APPEND problems "${part}/${path} was added")
+    endif()
+  endforeach()
 endforeach()
-file(GLOB_RECURSE present RELATIVE "${TREE}" "${TREE}/*")
-foreach(path IN LISTS present)
-  if(NOT path IN_LIST listed)
-    list(APPEND problems "${path} was added")
-  endif()
-endforeach()
+file(REMOVE_RECURSE "${expected}")
 if(problems)
   list(JOIN problems "; " problems)
-  message(FATAL_ERROR "spandsp's unpacked source ${TREE} is not what the pinned tarball holds: ${problems}. "
-    "Remove ${TREE} and configure again to have it unpacked afresh.")
+  message(FATAL_ERROR "spandsp: what its units compile from in ${SPANDSP} is not what the pinned tarball "
+    "(${tarball}) and the build's config give: ${problems}. "
+    "Remove ${SPANDSP} and configure again to have it made afresh.")
 endif()

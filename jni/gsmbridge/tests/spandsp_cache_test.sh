@@ -4,8 +4,11 @@
 # by a clean configure of jni/gsmbridge, whatever state apt's index beside it
 # is in; a reconfigure rebuilds none of spandsp's units; an edited, added or
 # removed file in the unpacked tree fails the build and the configure, naming
-# the file; a tarball that is not the pinned one is refused and kept; and a
-# cache without it gets one message naming the cache.
+# the file, whatever the rest of the build folder is made to say of it; so
+# does an edited or added file among the config headers the build writes,
+# which fails the build; a tarball that is not the pinned one is refused and
+# kept, also by a build configured before it changed; and a cache without it
+# gets one message naming the cache.
 #   spandsp_cache_test.sh ROOT TOOLCHAIN_FILE
 set -uo pipefail
 root=$1 toolchain=$2
@@ -40,24 +43,40 @@ else
   fail "a clean configure and build from the cache without network: $(tail -n 20 "$work/log")"
 fi
 
-# The unpacked tree, changed after a configure: the build and the next
-# configure refuse it, naming the file; put back, it builds again.
-src=$(echo "$work"/build/_deps/spandsp/source/spandsp-*/src)
-unit=$src/gsm0610_lpc.c
-cp "$unit" "$work/unit"
-for change in "edit:was changed:gsm0610_lpc.c" "add:was added:stdlib.h" "remove:is missing:gsm0610_lpc.c"; do
+# What the units compile from, changed after a configure: the build refuses
+# it, naming the file; the next configure refuses a changed tree too (and
+# writes the config headers afresh). An edit stays refused when every other
+# file of the build folder that names the unit's hash is made to name the
+# edited one's: the expected hashes are made from the pin on every check.
+spandsp=$work/build/_deps/spandsp
+src=$(echo "$spandsp"/source/spandsp-*/src)
+unit=$src/gsm0610_lpc.c config=$spandsp/config/config.h
+cp -p "$unit" "$work/unit"
+cp -p "$config" "$work/config.h"
+for change in "edit:was changed:$unit" "add:was added:$src/stdlib.h" "remove:is missing:$unit" \
+    "config:was changed:$config" "shadow:was added:$spandsp/config/stdint.h"; do
   IFS=: read -r how says file <<<"$change"
   case $how in
-    edit) echo "/* edited */" >>"$unit" ;;
+    edit)
+      before=$(sha256sum <"$unit" | cut -d' ' -f1)
+      echo "/* edited */" >>"$unit"
+      after=$(sha256sum <"$unit" | cut -d' ' -f1)
+      grep -rlIF --exclude-dir=source "$before" "$work/build" | xargs -r sed -i "s/$before/$after/g" ;;
     add) echo "#error shadowing the C library" >"$src/stdlib.h" ;;
     remove) rm "$unit" ;;
+    config) echo "#define HAVE_EDITED_CONFIG 1" >>"$config" ;;
+    shadow) echo "#error shadowing the C library" >"$spandsp/config/stdint.h" ;;
   esac
-  build && fail "$how: the build took the changed tree"
-  said "$work/log" "src/$file $says" || fail "$how: the build did not say '$file $says': $(tail -n 20 "$work/log")"
-  configure && fail "$how: the configure took the changed tree"
-  said "$work/log" "src/$file $says" || fail "$how: the configure did not say '$file $says': $(tail -n 20 "$work/log")"
-  rm -f "$src/stdlib.h"
+  name=${file#"$spandsp"/}
+  build && fail "$how: the build took the change to $name"
+  said "$work/log" "$name $says" || fail "$how: the build did not say '$name $says': $(tail -n 20 "$work/log")"
+  if [[ $file == "$src"/* ]]; then
+    configure && fail "$how: the configure took the changed tree"
+    said "$work/log" "$name $says" || fail "$how: the configure did not say '$name $says': $(tail -n 20 "$work/log")"
+  fi
+  rm -f "$src/stdlib.h" "$spandsp/config/stdint.h"
   cp -p "$work/unit" "$unit"
+  cp -p "$work/config.h" "$config"
 done
 configure && build || fail "put back, the tree no longer builds: $(tail -n 20 "$work/log")"
 
@@ -68,6 +87,9 @@ offline "$fetch" >/dev/null 2>"$work/err" && fail "an altered tarball was taken"
 said "$work/err" "$copy has SHA-256 $(sha256sum <"$copy" | cut -d' ' -f1), not the" ||
   fail "no word of the altered tarball: $(cat "$work/err")"
 [ -e "$copy" ] || fail "the altered tarball was deleted"
+# Changed since the configure: the build refuses it too.
+build && fail "a build took a tarball changed since its configure"
+said "$work/log" "$copy has SHA-256" || fail "the build did not say why: $(tail -n 20 "$work/log")"
 rm -rf "$work/build"
 configure && fail "a configure took the altered tarball"
 said "$work/log" "$copy has SHA-256" || fail "the configure did not say why: $(tail -n 20 "$work/log")"
@@ -79,5 +101,5 @@ said "$work/err" "not in the cache $work/cache/spandsp and could not be fetched"
   fail "no message naming the cache: $(cat "$work/err")"
 
 [ "$failures" -eq 0 ] && echo "spandsp cache: reused offline whatever the index, reconfigure rebuilds nothing," \
-  "a changed unpacked tree or tarball refused with the reason, nothing good deleted"
+  "a changed unpacked tree, config header or tarball refused with the reason, nothing good deleted"
 exit $((failures > 0))
