@@ -60,8 +60,10 @@
 - (void)run;
 @end
 @implementation LullwatchFrameLayerMainThreadWork
-// An exception must not unwind AppKit's run loop, nor leave the caller
-// waiting: it is kept, and raised again on the calling thread.
+// JavaNativeFoundation runs the work with no handler: what it raises on the
+// main thread is left to whatever runs that thread's loop, and the waiting
+// caller is not told. Here it is kept and raised again on the calling
+// thread, so that AppKit's loop is not unwound and the caller hears of it.
 - (void)run {
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
   @try {
@@ -89,15 +91,18 @@ inline void raiseJava(JNIEnv* env, jthrowable throwable) {
   [exception raise];
 }
 
-// The Java exception that was raised, or a java.lang.RuntimeException with
-// any other exception's reason.
+// The Java exception that was raised; for any other exception, the
+// java.lang.RuntimeException that JavaNativeFoundation throws, in its words,
+// so that both slices throw the same. A nil reason reads "(null)" there too.
 inline void throwToJava(JNIEnv* env, NSException* exception) {
   if ([exception isKindOfClass:[LullwatchFrameLayerJavaException class]]) {
     env->Throw(((LullwatchFrameLayerJavaException*)exception)->throwable_);
     return;
   }
+  NSString* message = [NSString
+      stringWithFormat:@"Non-Java exception raised, not handled! (Original problem: %@)", [exception reason]];
   jclass runtimeException = env->FindClass("java/lang/RuntimeException");
-  if (runtimeException != nullptr) env->ThrowNew(runtimeException, [[exception reason] UTF8String]);
+  if (runtimeException != nullptr) env->ThrowNew(runtimeException, [message UTF8String]);
 }
 
 // The run-loop modes in which JavaNativeFoundation and the JDK's AWT have

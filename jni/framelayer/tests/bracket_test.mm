@@ -166,10 +166,78 @@ TEST_F(FrameLayerCallTest, AFoundationExceptionReachesTheCallerAsAJavaException)
       call(native);
       EXPECT_EQ(journal, stepsOf(native, c.paintSteps));
       EXPECT_EQ(fake.pendingClass(), "java/lang/RuntimeException");
+      EXPECT_EQ(fake.pendingMessage(), macstandin::runtimeExceptionMessage(std::string("failed in ") + c.step));
       EXPECT_EQ(frameworks.scopesClosed, frameworks.scopesOpened);
       EXPECT_EQ(frameworks.mainThreadRuns, runs + (c.worked ? 1 : 0));
       EXPECT_EQ(layer() != nil, c.worked && native == Native::paint);
       fake.clear();
+    }
+  }
+}
+
+// Both seams throw what JavaNativeFoundation throws: the Java exception
+// itself, or for any other a RuntimeException in its words, whatever the
+// reason holds, and also when the native is called on the main thread.
+TEST_F(FrameLayerCallTest, EachFailureReachesTheCallerAsJavaNativeFoundationThrowsIt) {
+  jthrowable raised = nullptr;
+  const auto raiseAtLock = [](const char* reason) {
+    return [reason](const std::string& step) {
+      if (step == "Lock") macstandin::raiseFailure(reason);
+    };
+  };
+  static const char kOdd[] = "50% of %@ gr\xc3\xbcn";
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> onStep;
+    bool missingElements, raiseInTheWork, onMainThread;
+    std::string className;
+    std::optional<std::string> message;
+  };
+  const Case cases[] = {
+      {"a Java exception",
+       [&](const std::string& step) {
+         if (step != "Lock") return;
+         fake.raise("java/lang/IllegalStateException", "locked out");
+         raised = fake.pendingHandle();
+       },
+       false, false, false, "java/lang/IllegalStateException", "locked out"},
+      {"missing elements", nullptr, true, false, false, "java/lang/OutOfMemoryError", std::nullopt},
+      {"a reason with format characters and UTF-8", raiseAtLock(kOdd), false,
+       false, false, "java/lang/RuntimeException", macstandin::runtimeExceptionMessage(kOdd)},
+      {"no reason", raiseAtLock(nullptr), false, false, false, "java/lang/RuntimeException",
+       macstandin::runtimeExceptionMessage("(null)")},
+      {"raised on the calling thread, the main thread", raiseAtLock("failed in Lock"), false, false, true,
+       "java/lang/RuntimeException", macstandin::runtimeExceptionMessage("failed in Lock")},
+      // Through JavaNativeFoundation the work runs at once there, so what
+      // it raises reaches the bracket as on the calling thread.
+      {"raised by the work, called on the main thread", nullptr, false, true, true, "java/lang/RuntimeException",
+       macstandin::runtimeExceptionMessage("failed in setHidden: on the main thread")},
+  };
+  for (const Case& c : cases) {
+    for (Native native : {Native::paint, Native::hide}) {
+      if (c.missingElements && native == Native::hide) continue;
+      SCOPED_TRACE(std::string(c.name) + ", " + nameOf(native));
+      resetJawt();
+      raised = nullptr;
+      onStep = c.onStep;
+      fake.failGetElements = c.missingElements;
+      if (c.raiseInTheWork) {
+        call(Native::paint);  // a layer, for a hide to set hidden
+        frameworks.raiseOnMainThreadAt = "setHidden:";
+      }
+      if (c.onMainThread) {
+        macstandin::onSeamMainThreadWaiting(^{
+          call(native);
+        });
+      } else {
+        call(native);
+      }
+      EXPECT_EQ(fake.pendingClass(), c.className);
+      EXPECT_EQ(fake.pendingMessage(), c.message);
+      if (raised != nullptr) EXPECT_EQ(fake.pendingHandle(), raised);
+      fake.clear();
+      fake.failGetElements = false;
+      frameworks.raiseOnMainThreadAt.clear();
     }
   }
 }
@@ -221,7 +289,7 @@ TEST_F(FrameLayerCallTest, EachCallDrainsItsOwnAutoreleasePool) {
       bool released = false;
       onStep = [&](const std::string& step) {
         if (step == "GetDrawingSurface") [[[AutoreleaseProbe alloc] initWithFlag:&released] autorelease];
-        if (step == raiseAt) [NSException raise:@"StandinFailure" format:@"failed in %s", step.c_str()];
+        if (step == raiseAt) macstandin::raiseFailure(("failed in " + step).c_str());
       };
       call(native);
       EXPECT_TRUE(released);
