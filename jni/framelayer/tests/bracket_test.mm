@@ -242,27 +242,53 @@ TEST_F(FrameLayerCallTest, EachFailureReachesTheCallerAsJavaNativeFoundationThro
   }
 }
 
-// A second failure in a give-back while the first one unwinds the body
-// (here the OutOfMemoryError of missing elements): the rest is still given
-// back, JNI is not called with an exception pending, and the caller sees one
-// exception.
-TEST_F(FrameLayerCallTest, AGiveBackThatFailsWhileTheCallUnwindsStillLeavesOneException) {
-  const struct {
+// Failures one after another: a give-back that fails while an earlier
+// failure unwinds the body, or a Foundation exception while the
+// OutOfMemoryError of missing elements is pending. The rest is still given
+// back, JNI is not called with an exception pending, and the caller sees
+// the first failure, whichever kinds they are.
+TEST_F(FrameLayerCallTest, TheFirstFailureIsTheOneTheCallerSees) {
+  struct Failure {
     const char* step;
-    bool foundation;
-  } cases[] = {{"Unlock", false}, {"FreeDrawingSurface", false}, {"Unlock", true}, {"FreeDrawingSurface", true}};
-  Steps steps = kPaintSteps;
-  steps.erase(std::find(steps.begin(), steps.end(), "ReleaseByteArrayElements"));  // nothing to release
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.step) + (c.foundation ? ", Foundation" : ", Java"));
-    resetJawt();
-    fake.failGetElements = true;
-    failAt(c.step, c.foundation);
-    call(Native::paint);
-    EXPECT_EQ(journal, steps);
-    EXPECT_TRUE(fake.pending());
-    EXPECT_EQ(frameworks.scopesClosed, frameworks.scopesOpened);
-    fake.clear();
+    const char* javaClass;  // null: a Foundation exception
+  };
+  struct Case {
+    std::vector<Failure> failures;
+    bool missingElements;
+    std::string className, message;
+  };
+  const char* const kState = "java/lang/IllegalStateException";
+  const char* const kArgument = "java/lang/IllegalArgumentException";
+  const Case cases[] = {
+      {{{"Lock", kState}, {"Unlock", kArgument}}, false, kState, "from Lock"},
+      {{{"GetDrawingSurfaceInfo", kState}, {"FreeDrawingSurfaceInfo", nullptr}, {"FreeDrawingSurface", kArgument}},
+       false, kState, "from GetDrawingSurfaceInfo"},
+      {{{"main thread", nullptr}, {"ReleaseByteArrayElements", kState}, {"Unlock", kArgument}}, false,
+       "java/lang/RuntimeException", macstandin::runtimeExceptionMessage("from main thread")},
+      {{{"Lock", nullptr}, {"FreeDrawingSurface", kState}}, false, "java/lang/RuntimeException",
+       macstandin::runtimeExceptionMessage("from Lock")},
+      {{{"FreeDrawingSurfaceInfo", nullptr}, {"Unlock", kState}}, true, "java/lang/OutOfMemoryError", ""},
+  };
+  for (const Case& c : cases) {
+    for (Native native : {Native::paint, Native::hide}) {
+      if (c.missingElements && native == Native::hide) continue;
+      SCOPED_TRACE(std::string("first at ") + c.failures[0].step + ", " + nameOf(native));
+      resetJawt();
+      fake.failGetElements = c.missingElements;
+      onStep = [&](const std::string& step) {
+        for (const Failure& failure : c.failures) {
+          if (step != failure.step) continue;
+          const std::string message = "from " + step;
+          if (failure.javaClass == nullptr) macstandin::raiseFailure(message.c_str());
+          fake.raise(failure.javaClass, message.c_str());
+        }
+      };
+      call(native);
+      EXPECT_EQ(fake.pendingClass(), c.className);
+      EXPECT_EQ(fake.pendingMessage().value_or(""), c.message);
+      EXPECT_EQ(frameworks.scopesClosed, frameworks.scopesOpened);
+      fake.clear();
+    }
   }
   fake.failGetElements = false;
 }
