@@ -13,9 +13,21 @@
 
 namespace lullwatch {
 
+// How a holder's destructor makes its give-back call, given the env of the
+// call. Plainly, unless the native needs otherwise: where a give-back can
+// raise while another exception unwinds, the native passes a policy that
+// keeps it in.
+struct Plainly {
+  template <typename GiveBack>
+  static void call(JNIEnv*, GiveBack giveBack) {
+    giveBack();
+  }
+};
+
 // The elements of a Java byte[] that is only read, given back without
 // copy-back (JNI_ABORT). A null array has no elements, as when they cannot
 // be had (OutOfMemoryError is then pending): JNI is never handed it.
+template <typename GiveBackCall = Plainly>
 class ReadOnlyElements {
  public:
   ReadOnlyElements(JNIEnv* env, jbyteArray array)
@@ -23,26 +35,22 @@ class ReadOnlyElements {
   ReadOnlyElements(const ReadOnlyElements&) = delete;
   ReadOnlyElements& operator=(const ReadOnlyElements&) = delete;
   ~ReadOnlyElements() {
-    if (bytes_ != nullptr) env_->ReleaseByteArrayElements(array_, bytes_, JNI_ABORT);
+    if (bytes_ != nullptr) GiveBackCall::call(env_, [this] { release(); });
   }
 
   explicit operator bool() const { return bytes_ != nullptr; }
   const jbyte* bytes() const { return bytes_; }
 
+  // Gives the elements back before the holder goes, for a native that gives
+  // back in an order of its own on the way through.
+  void release() {
+    if (jbyte* held = std::exchange(bytes_, nullptr)) env_->ReleaseByteArrayElements(array_, held, JNI_ABORT);
+  }
+
  private:
   JNIEnv* env_;
   jbyteArray array_;
   jbyte* bytes_;
-};
-
-// How a JAWT holder's destructor makes its give-back call. Plainly, unless
-// the native needs otherwise: where a give-back can raise while another
-// exception unwinds, the native passes a policy that keeps it in.
-struct Plainly {
-  template <typename GiveBack>
-  static void call(GiveBack giveBack) {
-    giveBack();
-  }
 };
 
 // What the JAWT holders share: one object held, tested and read. A holder
@@ -57,13 +65,15 @@ class JawtHeld {
 
   explicit operator bool() const { return object_ != nullptr; }
   Object* get() const { return object_; }
+  JNIEnv* env() const { return env_; }  // the call's, which JAWT was given
 
  protected:
-  explicit JawtHeld(Object* object) : object_(object) {}
+  JawtHeld(JNIEnv* env, Object* object) : env_(env), object_(object) {}
   ~JawtHeld() = default;
   Object* letGo() { return std::exchange(object_, nullptr); }
 
  private:
+  JNIEnv* env_;
   Object* object_;
 };
 
@@ -76,9 +86,9 @@ template <typename GiveBackCall = Plainly>
 class DrawingSurface : public JawtHeld<JAWT_DrawingSurface> {
  public:
   DrawingSurface(JAWT& awt, JNIEnv* env, jobject component)
-      : JawtHeld(awt.GetDrawingSurface(env, component)), awt_(awt) {}
+      : JawtHeld(env, awt.GetDrawingSurface(env, component)), awt_(awt) {}
   ~DrawingSurface() {
-    if (*this) GiveBackCall::call([this] { free(); });
+    if (*this) GiveBackCall::call(env(), [this] { free(); });
   }
 
   void free() {
@@ -96,9 +106,10 @@ template <typename GiveBackCall>
 class DrawingSurfaceLock : public JawtHeld<JAWT_DrawingSurface> {
  public:
   explicit DrawingSurfaceLock(const DrawingSurface<GiveBackCall>& surface)
-      : JawtHeld(surface && (surface.get()->Lock(surface.get()) & JAWT_LOCK_ERROR) == 0 ? surface.get() : nullptr) {}
+      : JawtHeld(surface.env(),
+                 surface && (surface.get()->Lock(surface.get()) & JAWT_LOCK_ERROR) == 0 ? surface.get() : nullptr) {}
   ~DrawingSurfaceLock() {
-    if (*this) GiveBackCall::call([this] { unlock(); });
+    if (*this) GiveBackCall::call(env(), [this] { unlock(); });
   }
 
   void unlock() {
@@ -111,9 +122,9 @@ template <typename GiveBackCall>
 class DrawingSurfaceInfo : public JawtHeld<JAWT_DrawingSurfaceInfo> {
  public:
   explicit DrawingSurfaceInfo(const DrawingSurfaceLock<GiveBackCall>& lock)
-      : JawtHeld(lock ? lock.get()->GetDrawingSurfaceInfo(lock.get()) : nullptr), surface_(lock.get()) {}
+      : JawtHeld(lock.env(), lock ? lock.get()->GetDrawingSurfaceInfo(lock.get()) : nullptr), surface_(lock.get()) {}
   ~DrawingSurfaceInfo() {
-    if (*this) GiveBackCall::call([this] { free(); });
+    if (*this) GiveBackCall::call(env(), [this] { free(); });
   }
 
   void free() {

@@ -18,6 +18,7 @@ struct FakeEnv::Object {
 
 struct FakeEnv::Throwable {
   std::string className;
+  std::optional<std::string> message;
 };
 
 namespace {
@@ -123,10 +124,10 @@ jclass JNICALL findClass(JNIEnv* env, const char* name) {
   return static_cast<jclass>(f.object(name));
 }
 
-jint JNICALL throwNew(JNIEnv* env, jclass clazz, const char*) {
+jint JNICALL throwNew(JNIEnv* env, jclass clazz, const char* message) {
   FakeEnv& f = self(env);
   f.record("ThrowNew");
-  f.raise(f.objectOf(clazz, 'O')->name.c_str());
+  f.raise(f.objectOf(clazz, 'O')->name.c_str(), message);
   return 0;
 }
 
@@ -239,12 +240,17 @@ FakeEnv::Object* FakeEnv::objectOf(jobject handle, char kind) {
 
 std::string FakeEnv::pendingClass() const { return pending_ ? pending_->className : std::string(); }
 
-FakeEnv::Throwable* FakeEnv::throwable(const std::string& className) {
-  throwables_.push_back(std::make_unique<Throwable>(Throwable{className}));
+std::optional<std::string> FakeEnv::pendingMessage() const {
+  return pending_ ? pending_->message : std::nullopt;
+}
+
+FakeEnv::Throwable* FakeEnv::throwable(const std::string& className, const char* message) {
+  throwables_.push_back(std::make_unique<Throwable>(
+      Throwable{className, message != nullptr ? std::optional<std::string>(message) : std::nullopt}));
   return throwables_.back().get();
 }
 
-void FakeEnv::raise(const char* className) { pending_ = throwable(className); }
+void FakeEnv::raise(const char* className, const char* message) { pending_ = throwable(className, message); }
 
 void FakeEnv::throwIndexOutOfBounds() { raise("java/lang/ArrayIndexOutOfBoundsException"); }
 

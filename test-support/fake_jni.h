@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ class FakeEnv {
   // The pending exception, as the JVM holds it for the native method.
   bool pending() const { return pending_ != nullptr; }
   std::string pendingClass() const;
-  void raise(const char* className);  // leaves an exception pending
+  std::optional<std::string> pendingMessage() const;  // none when thrown without one
+  void raise(const char* className, const char* message = nullptr);  // leaves an exception pending
   void clear() { pending_ = nullptr; }
 
   std::vector<std::string> calls;       // each JNI function called, in order
@@ -63,7 +65,7 @@ class FakeEnv {
   void record(const char* name, bool allowedWhilePending = false);
   void throwIndexOutOfBounds();
   void throwObject(Throwable* t) { pending_ = t; }
-  Throwable* throwable(const std::string& className);
+  Throwable* throwable(const std::string& className, const char* message);
   jthrowable pendingHandle() const;
   void elementsTaken(int delta) { outstanding_ += delta; }
 

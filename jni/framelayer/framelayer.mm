@@ -60,8 +60,10 @@
 - (void)run;
 @end
 @implementation LullwatchFrameLayerMainThreadWork
-// An exception must not unwind AppKit's run loop, nor leave the caller
-// waiting: it is kept, and raised again on the calling thread.
+// JavaNativeFoundation runs the work with no handler: what it raises on the
+// main thread is left to whatever runs that thread's loop, and the waiting
+// caller is not told. Here it is kept and raised again on the calling
+// thread, so that AppKit's loop is not unwound and the caller hears of it.
 - (void)run {
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
   @try {
@@ -89,15 +91,18 @@ inline void raiseJava(JNIEnv* env, jthrowable throwable) {
   [exception raise];
 }
 
-// The Java exception that was raised, or a java.lang.RuntimeException with
-// any other exception's reason.
+// The Java exception that was raised; for any other exception, the
+// java.lang.RuntimeException that JavaNativeFoundation throws, in its words,
+// so that both slices throw the same. A nil reason reads "(null)" there too.
 inline void throwToJava(JNIEnv* env, NSException* exception) {
   if ([exception isKindOfClass:[LullwatchFrameLayerJavaException class]]) {
     env->Throw(((LullwatchFrameLayerJavaException*)exception)->throwable_);
     return;
   }
+  NSString* message = [NSString
+      stringWithFormat:@"Non-Java exception raised, not handled! (Original problem: %@)", [exception reason]];
   jclass runtimeException = env->FindClass("java/lang/RuntimeException");
-  if (runtimeException != nullptr) env->ThrowNew(runtimeException, [[exception reason] UTF8String]);
+  if (runtimeException != nullptr) env->ThrowNew(runtimeException, [message UTF8String]);
 }
 
 // The run-loop modes in which JavaNativeFoundation and the JDK's AWT have
@@ -229,16 +234,25 @@ void checkPending(JNIEnv* env) {
 
 // How the holders' destructors give back. They find anything still held
 // only while an exception unwinds the body (on the way through, the body
-// gives back each itself, followed by its check). A Foundation exception
-// from a give-back then must not leave the destructor (that ends the
-// process), nor keep the rest from being given back; the exception already
-// on its way is the one the caller sees.
+// gives back each itself, followed by its check). The failure on its way
+// is the one the caller sees, so a give-back then changes nothing of it: a
+// Foundation exception it raises is dropped (out of a destructor it would
+// end the process, and keep the rest from being given back), and so is a
+// Java exception it leaves. One that was pending before it, which came
+// first, is set aside while the give-back runs and thrown again after.
 struct Quietly {
   template <typename GiveBack>
-  static void call(GiveBack giveBack) {
+  static void call(JNIEnv* env, GiveBack giveBack) {
+    const jthrowable first = env->ExceptionOccurred();
+    if (first != nullptr) env->ExceptionClear();
     @try {
       giveBack();
     } @catch (NSException*) {
+    }
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    if (first != nullptr) {
+      env->Throw(first);
+      env->DeleteLocalRef(first);
     }
   }
 };
@@ -279,9 +293,10 @@ void withSurfaceInfo(JNIEnv* env, jobject component, Work work) {
 
 // The native-method bracket: an autorelease scope around the body, and any
 // Foundation exception from the body left thrown for the Java caller. A Java
-// exception already pending then (one that a give-back left on the way out,
-// or missing elements) is what the caller sees: throwing another would call
-// JNI with it pending.
+// exception still pending then was pending before that one was raised (the
+// OutOfMemoryError of missing elements; the give-backs on the way out leave
+// none): it came first and is what the caller sees, and throwing another
+// would call JNI with it pending.
 template <typename Body>
 void nativeMethod(JNIEnv* env, Body body) {
   auto token = SEAM_NATIVE_METHOD_ENTER();
@@ -307,9 +322,10 @@ JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_mac
       // The length is asked first, while no exception can be pending; the
       // elements are given back however the paint ends.
       const jsize length = pixels != nullptr ? env->GetArrayLength(pixels) : 0;
-      lullwatch::ReadOnlyElements elements(env, pixels);
+      lullwatch::ReadOnlyElements<Quietly> elements(env, pixels);
       const Paint paint = {info, elements.bytes(), length, pixelFormat, width, height, x, y, destWidth, destHeight};
       SEAM_ON_MAIN_THREAD_WAITING(^{ paintLayer(paint); });
+      elements.release();
     });
   });
 }

@@ -1,9 +1,12 @@
 // libframelayer's two natives through its Linux build: the fake JNIEnv, the
 // stand-in libjawt and the macOS framework stand-ins. Each input is a short
 // run of paints and hides on one component, with frame sizes, pixel codes,
-// array lengths and destinations, and failures of JAWT, of the array's
-// elements, of the copy and of the native-method scope, all taken from the
-// input.
+// array lengths and destinations, failures of JAWT, of the array's
+// elements, of the copy, of the native-method scope and of the main-thread
+// work, and the thread each call is made on, all taken from the input. The
+// calls are made from a thread other than the main one, which serves the
+// hand-over (with public API: GNUstep's main thread, in AWT's mode alone),
+// or on the main thread itself.
 //
 // Input, read front to back (bytes past the end read as 0), at most 8 calls:
 //   call       one byte: bit 0 hide (else paint); bits 1-3: 4 JAWT_GetAWT
@@ -11,8 +14,13 @@
 //              none); bit 4 no array elements; bit 5 a null array; bit 6 a
 //              null scope token; bit 7 the pixel copy cannot be made
 //   exception  one byte: bits 0-3 the step after which an exception is
-//              raised (1-8, see kSteps; else none); bit 4 a Foundation
-//              exception (else a Java one); bits 5-7 other lock bits
+//              raised (1-8, see kSteps), or 9, the work raises on the main
+//              thread as it shows or hides the layer (JavaNativeFoundation
+//              leaves that exception to the main thread's loop: with it only
+//              for a call made on the main thread), else none; bit 4 a
+//              Foundation exception (else a Java one), bit 5 one without a
+//              reason; bit 6 the call is made on the main thread; bit 7 the
+//              lock reports the clip, bounds and surface changed
 //   paint only:
 //     sizes    one byte: bit 0 any width, bit 1 any height, bit 2 any code
 //     width, height   four bytes little endian when any, else one byte - 2
@@ -23,8 +31,10 @@
 // After each call: every surface, lock, info and the array's elements were
 // given back exactly once, and nothing that was not obtained; no JNI call was
 // made with an exception pending; the scope was closed; the layer was touched
-// on the main thread only; an exception is pending exactly when one was
-// raised at a step that ran (or the elements could not be had); and the
+// on the main thread only (with public API, in AWT's mode); the exception
+// pending is the first failure's, as JavaNativeFoundation throws it (the
+// OutOfMemoryError of missing elements, the Java exception itself, or a
+// RuntimeException in its words), and none when nothing failed; and the
 // layer shows what the call should have left. The pending exception is then
 // cleared. After the input, nothing the painter made outlives the component.
 #import <Foundation/Foundation.h>
@@ -61,6 +71,9 @@ constexpr int kMaxCalls = 8;
 // OutOfMemoryError of missing elements, which has a bit of its own.
 const char* const kSteps[] = {"JAWT_GetAWT",  "GetDrawingSurface",      "Lock",   "GetDrawingSurfaceInfo",
                               "main thread",  "FreeDrawingSurfaceInfo", "Unlock", "FreeDrawingSurface"};
+// The main-thread work's first touch of a layer it has, in both natives.
+const char* const kWorkRaisesAt = "setHidden:";
+const std::string kWorkRaised = "failed in setHidden: on the main thread";  // the stand-ins' reason
 
 int callIndex = 0;
 
@@ -77,8 +90,9 @@ struct Call {
   bool hide;
   int jawtFailure;  // 0 none, 4-7 as in the input
   bool noElements, nullArray, nullToken, failCopy;
-  const char* raiseAt;  // null: no exception
-  bool foundation;
+  const char* raiseAt;  // null: no exception at a step
+  bool foundation, noReason;
+  bool workRaises, onMainThread;
   jint otherLockBits;
   jint width, height, code;
   jsize length;
@@ -98,7 +112,11 @@ Call readCall(FuzzInput& in) {
   const int step = exception & 15;
   c.raiseAt = step >= 1 && step <= 8 ? kSteps[step - 1] : nullptr;
   c.foundation = exception & 0x10;
-  c.otherLockBits = jint(exception >> 5) << 1;
+  c.noReason = exception & 0x20;
+  c.onMainThread = exception & 0x40;
+  c.workRaises = step == 9 && (!FRAMELAYER_JNF || c.onMainThread);
+  c.otherLockBits =
+      (exception & 0x80) ? JAWT_LOCK_CLIP_CHANGED | JAWT_LOCK_BOUNDS_CHANGED | JAWT_LOCK_SURFACE_CHANGED : 0;
   if (c.hide) return c;
   const uint8_t sizes = in.byte();
   c.width = in.size(sizes & 1);
@@ -163,20 +181,29 @@ class Run {
       pixels = fake_.byteArray(bytes);
     }
 
-    if (c.hide) {
-      MacCameraSurfaceNatives::get().macNativeHideCaLayer(fake_.env(), component_);
+    const auto callNative = [&] {
+      if (c.hide) {
+        MacCameraSurfaceNatives::get().macNativeHideCaLayer(fake_.env(), component_);
+      } else {
+        MacCameraSurfaceNatives::get().macNativePaint(fake_.env(), component_, -1 /* never read */, pixels, c.width,
+                                                      c.height, c.code, c.x, c.y, c.destWidth, c.destHeight);
+      }
+    };
+    if (c.onMainThread) {
+      const auto* native = &callNative;
+      macstandin::onSeamMainThreadWaiting(^{
+        (*native)();
+      });
     } else {
-      MacCameraSurfaceNatives::get().macNativePaint(
-          fake_.env(), component_, -1 /* never read */, pixels, c.width, c.height, c.code, c.x, c.y,
-          c.destWidth, c.destHeight);
+      callNative();
     }
 
     checkGivenBack();
-    checkException(c);
+    const bool workRaised = checkException(c);
     const int runs = frameworks_.mainThreadRuns - runsBefore;
     CHECK(runs == 0 || runs == 1);
     if (c.jawtFailure >= 4) CHECK(runs == 0);
-    checkLayer(c, before, runs == 1, pixels);
+    checkLayer(c, before, runs == 1, workRaised, pixels);
 
     fake_.clear();
     fake_.calls.clear();
@@ -199,19 +226,27 @@ class Run {
     fake_.failGetElements = c.noElements;
     frameworks_.nullToken = c.nullToken;
     frameworks_.failDataCreate = c.failCopy;
+    frameworks_.raiseOnMainThreadAt = c.workRaises ? kWorkRaisesAt : "";
     raiseAt_ = c.raiseAt;
     foundation_ = c.foundation;
+    noReason_ = c.noReason;
   }
 
   void note(const std::string& step) {
     journal_.push_back(step);
     if (raiseAt_ == nullptr || step != raiseAt_) return;
-    if (foundation_) [NSException raise:@"StandinFailure" format:@"failed in %s", step.c_str()];
-    fake_.raise("java/lang/IllegalStateException");
+    const std::string reason = "failed in " + step;
+    if (foundation_) macstandin::raiseFailure(noReason_ ? nullptr : reason.c_str());
+    fake_.raise("java/lang/IllegalStateException", reason.c_str());
   }
 
   bool ran(const std::string& step) const {
     return std::find(journal_.begin(), journal_.end(), step) != journal_.end();
+  }
+
+  bool touched(const std::string& what) const {
+    return std::any_of(frameworks_.touches.begin(), frameworks_.touches.end(),
+                       [&](const macstandin::Touch& touch) { return touch.what == what; });
   }
 
   void checkGivenBack() {
@@ -228,19 +263,49 @@ class Run {
     fake_.releaseModes.clear();
     CHECK(frameworks_.scopesOpened == frameworks_.scopesClosed);
     CHECK(frameworks_.nullTokensClosed == 0);
-    for (const macstandin::Touch& touch : frameworks_.touches) CHECK(macstandin::onSeamMainThread(touch));
+    for (const macstandin::Touch& touch : frameworks_.touches) {
+      CHECK(macstandin::onSeamMainThread(touch));
+      if (!FRAMELAYER_JNF) CHECK(touch.runLoopMode == [macstandin::kAWTRunLoopMode UTF8String]);
+    }
   }
 
-  void checkException(const Call& c) {
-    const bool raised = c.raiseAt != nullptr && ran(c.raiseAt);
-    const bool outOfMemory = c.noElements && ran("GetByteArrayElements");
-    CHECK(fake_.pending() == (raised || outOfMemory));
+  // The exception of the call's first failure. The OutOfMemoryError of
+  // missing elements stays pending until the check after the info is
+  // freed; a Java exception raised before that check takes its place, as a
+  // new one does in a JVM, while those of later give-backs change nothing.
+  // Returns whether the main-thread work raised, which leaves the layer as
+  // it was.
+  bool checkException(const Call& c) {
+    const bool workRaised = c.workRaises && touched(kWorkRaisesAt);
+    const bool javaBeforeTheCheck =
+        c.raiseAt != nullptr && !c.foundation &&
+        (c.raiseAt == std::string("main thread") || c.raiseAt == std::string("FreeDrawingSurfaceInfo"));
+    if (c.noElements && ran("GetByteArrayElements") && !javaBeforeTheCheck) {
+      CHECK(fake_.pendingClass() == "java/lang/OutOfMemoryError");
+      CHECK(!fake_.pendingMessage());
+    } else if (c.raiseAt != nullptr && ran(c.raiseAt)) {
+      const std::string reason = std::string("failed in ") + c.raiseAt;
+      if (c.foundation) {
+        CHECK(fake_.pendingClass() == "java/lang/RuntimeException");
+        CHECK(fake_.pendingMessage() == macstandin::runtimeExceptionMessage(c.noReason ? "(null)" : reason));
+      } else {
+        CHECK(fake_.pendingClass() == "java/lang/IllegalStateException");
+        CHECK(fake_.pendingMessage() == reason);
+      }
+    } else if (workRaised) {
+      CHECK(fake_.pendingClass() == "java/lang/RuntimeException");
+      CHECK(fake_.pendingMessage() == macstandin::runtimeExceptionMessage(kWorkRaised));
+    } else {
+      CHECK(!fake_.pending());
+    }
+    return workRaised;
   }
 
-  void checkLayer(const Call& c, const LayerState& before, bool worked, jbyteArray pixels) {
+  void checkLayer(const Call& c, const LayerState& before, bool worked, bool workRaised, jbyteArray pixels) {
     const LayerState after = layerState();
-    if (!worked) {
-      CHECK(after.layer == before.layer);
+    if (!worked || workRaised) {
+      // A paint's work may have made the layer it could not show.
+      CHECK(after.layer == before.layer || (workRaised && !c.hide && before.layer == nil));
       CHECK(after.hidden == before.hidden);
       CHECK(after.contents == before.contents);
       CHECK(sameRect(after.frame, before.frame));
@@ -285,17 +350,25 @@ class Run {
   std::vector<std::string> journal_;
   const char* raiseAt_ = nullptr;
   bool foundation_ = false;
+  bool noReason_ = false;
 };
+
+void runInput(const uint8_t* data, size_t size) {
+  FuzzInput in(data, size);
+  Run run;
+  for (callIndex = 0; callIndex < kMaxCalls && !in.done(); ++callIndex) run.call(readCall(in));
+  run.end();
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-  FuzzInput in(data, size);
-  {
-    Run run;
-    for (callIndex = 0; callIndex < kMaxCalls && !in.done(); ++callIndex) run.call(readCall(in));
-    run.end();
+  if (FRAMELAYER_JNF) {
+    // The stand-in's own thread plays the main thread: this one is another.
+    runInput(data, size);
+  } else {
+    macstandin::serveAwtModeWhile([&] { runInput(data, size); });
   }
   [pool drain];
   return 0;

@@ -166,6 +166,7 @@ TEST_F(FrameLayerCallTest, AFoundationExceptionReachesTheCallerAsAJavaException)
       call(native);
       EXPECT_EQ(journal, stepsOf(native, c.paintSteps));
       EXPECT_EQ(fake.pendingClass(), "java/lang/RuntimeException");
+      EXPECT_EQ(fake.pendingMessage(), macstandin::runtimeExceptionMessage(std::string("failed in ") + c.step));
       EXPECT_EQ(frameworks.scopesClosed, frameworks.scopesOpened);
       EXPECT_EQ(frameworks.mainThreadRuns, runs + (c.worked ? 1 : 0));
       EXPECT_EQ(layer() != nil, c.worked && native == Native::paint);
@@ -174,27 +175,120 @@ TEST_F(FrameLayerCallTest, AFoundationExceptionReachesTheCallerAsAJavaException)
   }
 }
 
-// A second failure in a give-back while the first one unwinds the body
-// (here the OutOfMemoryError of missing elements): the rest is still given
-// back, JNI is not called with an exception pending, and the caller sees one
-// exception.
-TEST_F(FrameLayerCallTest, AGiveBackThatFailsWhileTheCallUnwindsStillLeavesOneException) {
-  const struct {
+// Both seams throw what JavaNativeFoundation throws: the Java exception
+// itself, or for any other a RuntimeException in its words, whatever the
+// reason holds, and also when the native is called on the main thread.
+TEST_F(FrameLayerCallTest, EachFailureReachesTheCallerAsJavaNativeFoundationThrowsIt) {
+  jthrowable raised = nullptr;
+  const auto raiseAtLock = [](const char* reason) {
+    return [reason](const std::string& step) {
+      if (step == "Lock") macstandin::raiseFailure(reason);
+    };
+  };
+  static const char kOdd[] = "50% of %@ gr\xc3\xbcn";
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> onStep;
+    bool missingElements, raiseInTheWork, onMainThread;
+    std::string className;
+    std::optional<std::string> message;
+  };
+  const Case cases[] = {
+      {"a Java exception",
+       [&](const std::string& step) {
+         if (step != "Lock") return;
+         fake.raise("java/lang/IllegalStateException", "locked out");
+         raised = fake.pendingHandle();
+       },
+       false, false, false, "java/lang/IllegalStateException", "locked out"},
+      {"missing elements", nullptr, true, false, false, "java/lang/OutOfMemoryError", std::nullopt},
+      {"a reason with format characters and UTF-8", raiseAtLock(kOdd), false,
+       false, false, "java/lang/RuntimeException", macstandin::runtimeExceptionMessage(kOdd)},
+      {"no reason", raiseAtLock(nullptr), false, false, false, "java/lang/RuntimeException",
+       macstandin::runtimeExceptionMessage("(null)")},
+      {"raised on the calling thread, the main thread", raiseAtLock("failed in Lock"), false, false, true,
+       "java/lang/RuntimeException", macstandin::runtimeExceptionMessage("failed in Lock")},
+      // Through JavaNativeFoundation the work runs at once there, so what
+      // it raises reaches the bracket as on the calling thread.
+      {"raised by the work, called on the main thread", nullptr, false, true, true, "java/lang/RuntimeException",
+       macstandin::runtimeExceptionMessage("failed in setHidden: on the main thread")},
+  };
+  for (const Case& c : cases) {
+    for (Native native : {Native::paint, Native::hide}) {
+      if (c.missingElements && native == Native::hide) continue;
+      SCOPED_TRACE(std::string(c.name) + ", " + nameOf(native));
+      resetJawt();
+      raised = nullptr;
+      onStep = c.onStep;
+      fake.failGetElements = c.missingElements;
+      if (c.raiseInTheWork) {
+        call(Native::paint);  // a layer, for a hide to set hidden
+        frameworks.raiseOnMainThreadAt = "setHidden:";
+      }
+      if (c.onMainThread) {
+        macstandin::onSeamMainThreadWaiting(^{
+          call(native);
+        });
+      } else {
+        call(native);
+      }
+      EXPECT_EQ(fake.pendingClass(), c.className);
+      EXPECT_EQ(fake.pendingMessage(), c.message);
+      if (raised != nullptr) EXPECT_EQ(fake.pendingHandle(), raised);
+      fake.clear();
+      fake.failGetElements = false;
+      frameworks.raiseOnMainThreadAt.clear();
+    }
+  }
+}
+
+// Failures one after another: a give-back that fails while an earlier
+// failure unwinds the body, or a Foundation exception while the
+// OutOfMemoryError of missing elements is pending. The rest is still given
+// back, JNI is not called with an exception pending, and the caller sees
+// the first failure, whichever kinds they are.
+TEST_F(FrameLayerCallTest, TheFirstFailureIsTheOneTheCallerSees) {
+  struct Failure {
     const char* step;
-    bool foundation;
-  } cases[] = {{"Unlock", false}, {"FreeDrawingSurface", false}, {"Unlock", true}, {"FreeDrawingSurface", true}};
-  Steps steps = kPaintSteps;
-  steps.erase(std::find(steps.begin(), steps.end(), "ReleaseByteArrayElements"));  // nothing to release
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.step) + (c.foundation ? ", Foundation" : ", Java"));
-    resetJawt();
-    fake.failGetElements = true;
-    failAt(c.step, c.foundation);
-    call(Native::paint);
-    EXPECT_EQ(journal, steps);
-    EXPECT_TRUE(fake.pending());
-    EXPECT_EQ(frameworks.scopesClosed, frameworks.scopesOpened);
-    fake.clear();
+    const char* javaClass;  // null: a Foundation exception
+  };
+  struct Case {
+    std::vector<Failure> failures;
+    bool missingElements;
+    std::string className, message;
+  };
+  const char* const kState = "java/lang/IllegalStateException";
+  const char* const kArgument = "java/lang/IllegalArgumentException";
+  const Case cases[] = {
+      {{{"Lock", kState}, {"Unlock", kArgument}}, false, kState, "from Lock"},
+      {{{"GetDrawingSurfaceInfo", kState}, {"FreeDrawingSurfaceInfo", nullptr}, {"FreeDrawingSurface", kArgument}},
+       false, kState, "from GetDrawingSurfaceInfo"},
+      {{{"main thread", nullptr}, {"ReleaseByteArrayElements", kState}, {"Unlock", kArgument}}, false,
+       "java/lang/RuntimeException", macstandin::runtimeExceptionMessage("from main thread")},
+      {{{"Lock", nullptr}, {"FreeDrawingSurface", kState}}, false, "java/lang/RuntimeException",
+       macstandin::runtimeExceptionMessage("from Lock")},
+      {{{"FreeDrawingSurfaceInfo", nullptr}, {"Unlock", kState}}, true, "java/lang/OutOfMemoryError", ""},
+  };
+  for (const Case& c : cases) {
+    for (Native native : {Native::paint, Native::hide}) {
+      if (c.missingElements && native == Native::hide) continue;
+      SCOPED_TRACE(std::string("first at ") + c.failures[0].step + ", " + nameOf(native));
+      resetJawt();
+      fake.failGetElements = c.missingElements;
+      onStep = [&](const std::string& step) {
+        for (const Failure& failure : c.failures) {
+          if (step != failure.step) continue;
+          const std::string message = "from " + step;
+          if (failure.javaClass == nullptr) macstandin::raiseFailure(message.c_str());
+          fake.raise(failure.javaClass, message.c_str());
+        }
+      };
+      call(native);
+      EXPECT_EQ(fake.pendingClass(), c.className);
+      EXPECT_EQ(fake.pendingMessage().value_or(""), c.message);
+      EXPECT_EQ(frameworks.scopesClosed, frameworks.scopesOpened);
+      fake.clear();
+    }
   }
   fake.failGetElements = false;
 }
@@ -221,7 +315,7 @@ TEST_F(FrameLayerCallTest, EachCallDrainsItsOwnAutoreleasePool) {
       bool released = false;
       onStep = [&](const std::string& step) {
         if (step == "GetDrawingSurface") [[[AutoreleaseProbe alloc] initWithFlag:&released] autorelease];
-        if (step == raiseAt) [NSException raise:@"StandinFailure" format:@"failed in %s", step.c_str()];
+        if (step == raiseAt) macstandin::raiseFailure(("failed in " + step).c_str());
       };
       call(native);
       EXPECT_TRUE(released);

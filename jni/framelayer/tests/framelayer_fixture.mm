@@ -61,7 +61,7 @@ void FrameLayerTest::note(const std::string& step) {
 void FrameLayerTest::failAt(const std::string& at, bool foundation) {
   onStep = [this, at, foundation](const std::string& step) {
     if (step != at) return;
-    if (foundation) [NSException raise:@"StandinFailure" format:@"failed in %s", step.c_str()];
+    if (foundation) macstandin::raiseFailure(("failed in " + step).c_str());
     fake.raise("java/lang/IllegalStateException");
   };
 }

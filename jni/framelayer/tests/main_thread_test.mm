@@ -1,7 +1,6 @@
 // The hand-over to the AppKit main thread with public Foundation and AppKit
 // API, on GNUstep's real main thread, which runs its run loop in AWT's
 // private mode alone (appkit_main.mm).
-#include "appkit_main.h"
 #include "framelayer_fixture.h"
 
 namespace {
@@ -11,7 +10,7 @@ void expectTouchedInAwtMode(const std::vector<macstandin::Touch>& touches) {
   ASSERT_FALSE(touches.empty());
   for (const macstandin::Touch& touch : touches) {
     EXPECT_TRUE(touch.onAppKitMainThread) << touch.what;
-    EXPECT_EQ(touch.runLoopMode, [kAWTRunLoopMode UTF8String]) << touch.what;
+    EXPECT_EQ(touch.runLoopMode, [macstandin::kAWTRunLoopMode UTF8String]) << touch.what;
   }
 }
 
@@ -31,7 +30,7 @@ TEST_F(FrameLayerTest, AWaitingPaintIsServedWhileTheMainThreadRunsOnlyAwtsMode) 
 // once: the main thread does not wait for itself.
 TEST_F(FrameLayerTest, OnTheMainThreadTheWorkRunsAtOnce) {
   __block bool returned = false;
-  onMainThreadWaiting(^{
+  macstandin::onAppKitMainThreadWaiting(^{
     paint(fake.byteArray({1, 2, 3}), 1, 1, 1, CGRectMake(5, 6, 7, 8));
     hide();
     returned = true;
@@ -50,9 +49,11 @@ TEST_F(FrameLayerTest, OnTheMainThreadTheWorkRunsAtOnce) {
   EXPECT_EQ([layer() frame], CGRectMake(5, 6, 7, 8));
 }
 
-// A Foundation exception raised by the work on the main thread: the calling
-// thread gives back the elements, the info, the lock and the surface, the
-// caller sees a Java exception, and the main thread goes on serving.
+// A Foundation exception raised by the work on the main thread, which
+// JavaNativeFoundation leaves there: here the calling thread gives back the
+// elements, the info, the lock and the surface, the caller sees the
+// RuntimeException that one raised on the calling thread gives, and the
+// main thread goes on serving.
 TEST_F(FrameLayerTest, AnExceptionOnTheMainThreadReachesTheCallerWithNothingLeftHeld) {
   paint(fake.byteArray({1, 2, 3}), 1, 1, 1, CGRectMake(5, 6, 7, 8));
   for (bool painting : {true, false}) {
@@ -66,6 +67,7 @@ TEST_F(FrameLayerTest, AnExceptionOnTheMainThreadReachesTheCallerWithNothingLeft
     }
     EXPECT_EQ(journal, painting ? kPaintSteps : withoutArraySteps(kPaintSteps));
     EXPECT_EQ(fake.pendingClass(), "java/lang/RuntimeException");
+    EXPECT_EQ(fake.pendingMessage(), macstandin::runtimeExceptionMessage("failed in setHidden: on the main thread"));
     EXPECT_EQ(fake.outstandingElements(), 0);
     EXPECT_EQ(frameworks.scopesClosed, frameworks.scopesOpened);
     fake.clear();

@@ -19,12 +19,40 @@ struct Touch {
   std::string runLoopMode;   // the mode that thread's run loop runs in, if any
 };
 
+// AWT's private run-loop mode, in which AWT has the AppKit main thread run
+// a nested loop while a Java thread waits for it.
+extern NSString* const kAWTRunLoopMode;
+
+// A test's own hand-over: runs the work on a main thread and returns when
+// it has finished, neither watched nor counted as the painter's are. On the
+// thread that plays the main thread for JavaNativeFoundation's stand-in:
+void onJnfMainThreadWaiting(void (^work)(void));
+// On GNUstep's own main thread, offered in AWT's mode alone, which that
+// thread must be serving (serveAwtModeWhile):
+void onAppKitMainThreadWaiting(void (^work)(void));
+// Called on GNUstep's main thread: runs `work` on a thread of its own while
+// this one runs its run loop in AWT's mode alone, as AWT has the AppKit main
+// thread do while a Java thread waits, and returns when `work` has.
+void serveAwtModeWhile(const std::function<void()>& work);
+
 #ifdef FRAMELAYER_JNF
 // On the main thread of the seam the program is built for.
 inline bool onSeamMainThread(const Touch& touch) {
   return FRAMELAYER_JNF ? touch.onMainThread : touch.onAppKitMainThread;
 }
+inline void onSeamMainThreadWaiting(void (^work)(void)) {
+  if (FRAMELAYER_JNF) {
+    onJnfMainThreadWaiting(work);
+  } else {
+    onAppKitMainThreadWaiting(work);
+  }
+}
 #endif
+
+// The message of the java.lang.RuntimeException that JavaNativeFoundation
+// throws for an exception other than a Java one, given that one's reason as
+// %@ writes it ("(null)" for nil).
+std::string runtimeExceptionMessage(const std::string& reason);
 
 struct Frameworks {
   // JavaNativeFoundation
@@ -35,8 +63,8 @@ struct Frameworks {
   // Runs on the calling thread as a block is handed to the main thread; a
   // test may raise an NSException here. With public API the hand-over is
   // Foundation's performSelectorOnMainThread:withObject:waitUntilDone:modes:,
-  // which the stand-ins watch: mainThreadRuns counts the waited ones that
-  // returned.
+  // which the stand-ins watch as they do JNFRunLoop's. mainThreadRuns counts
+  // the waited hand-overs that returned, also those made on the main thread.
   std::function<void()> beforeMainThread;
   int mainThreadRuns = 0;
   // A touch of this name ("setHidden:", ...) on the main thread raises an
@@ -58,6 +86,11 @@ void reset();
 // The calling thread is the one that plays the AppKit main thread.
 bool onMainThread();
 void recordTouch(const char* what);
+
+// Raises an NSException named StandinFailure with this reason; with a null
+// one, an exception whose reason stays nil, as Apple's Foundation keeps it
+// (GNUstep's would give a reason of its own).
+[[noreturn]] void raiseFailure(const char* reason);
 
 // Core Foundation and Core Graphics objects alive now (data objects,
 // providers, colour spaces, images) and layers.

@@ -1,7 +1,7 @@
 // Stand-in JavaNativeFoundation: the native-method scope is an autorelease
 // pool; Java exceptions travel as JNFException; a thread of this library's
 // own plays the AppKit main thread, running handed-over blocks one after
-// another while their callers wait.
+// another while their callers wait; one handed over there runs at once.
 #import <JavaNativeFoundation/JavaNativeFoundation.h>
 
 #include "../controls/macos_standins.h"
@@ -43,14 +43,17 @@ void JNFNativeMethodExit(void* token) {
   [exception raise];
 }
 
+// As JavaNativeFoundation's: whatever is pending is not looked at, and any
+// other exception becomes a java.lang.RuntimeException with its reason.
 + (void)throwToJava:(JNIEnv*)env exception:(NSException*)exception {
   if ([exception isKindOfClass:[JNFException class]]) {
     env->Throw(((JNFException*)exception)->throwable_);
     return;
   }
-  if (env->ExceptionCheck()) return;  // the Java exception already pending goes first
+  const std::string message =
+      macstandin::runtimeExceptionMessage([[NSString stringWithFormat:@"%@", [exception reason]] UTF8String]);
   jclass runtimeException = env->FindClass("java/lang/RuntimeException");
-  if (runtimeException != nullptr) env->ThrowNew(runtimeException, [[exception reason] UTF8String]);
+  if (runtimeException != nullptr) env->ThrowNew(runtimeException, message.c_str());
 }
 
 @end
@@ -100,7 +103,9 @@ thread_local bool isMainThread = false;
     @try {
       job->block();
     } @catch (NSException* exception) {
-      // AppKit would not hand it back to the waiting thread either.
+      // JavaNativeFoundation runs the block with no handler: the waiting
+      // thread is not told, and this stand-in has no AppKit loop to leave
+      // the exception to.
       std::fprintf(stderr, "stand-in main thread: uncaught %s: %s\n", [[exception name] UTF8String],
                    [[exception reason] UTF8String]);
       std::abort();
@@ -108,7 +113,6 @@ thread_local bool isMainThread = false;
     [pool drain];
     {
       std::lock_guard<std::mutex> lock(main.mutex);
-      ++frameworks().mainThreadRuns;
       job->done = true;
       if (!job->waited) {
         Block_release(job->block);
@@ -121,14 +125,11 @@ thread_local bool isMainThread = false;
 
 @end
 
-namespace macstandin {
-bool onMainThread() { return isMainThread; }
-}  // namespace macstandin
+namespace {
 
-@implementation JNFRunLoop
-
-+ (void)performOnMainThreadWaiting:(BOOL)waitUntilDone withBlock:(void (^)(void))block {
-  if (frameworks().beforeMainThread) frameworks().beforeMainThread();
+// Runs the block on the thread that plays the main thread, at once when
+// called there, and returns when it has finished if `wait`.
+void handOver(void (^block)(void), bool wait) {
   if (isMainThread) {
     block();
     return;
@@ -141,7 +142,7 @@ bool onMainThread() { return isMainThread; }
   (void)started;
 
   MainThread& main = mainThread();
-  if (!waitUntilDone) {
+  if (!wait) {
     Job* job = new Job{Block_copy(block), false, false};
     std::lock_guard<std::mutex> lock(main.mutex);
     main.jobs.push_back(job);
@@ -153,6 +154,24 @@ bool onMainThread() { return isMainThread; }
   main.jobs.push_back(&job);
   main.changed.notify_all();
   main.changed.wait(lock, [&] { return job.done; });
+}
+
+}  // namespace
+
+namespace macstandin {
+std::string runtimeExceptionMessage(const std::string& reason) {
+  return "Non-Java exception raised, not handled! (Original problem: " + reason + ")";
+}
+bool onMainThread() { return isMainThread; }
+void onJnfMainThreadWaiting(void (^work)(void)) { handOver(work, true); }
+}  // namespace macstandin
+
+@implementation JNFRunLoop
+
++ (void)performOnMainThreadWaiting:(BOOL)waitUntilDone withBlock:(void (^)(void))block {
+  if (frameworks().beforeMainThread) frameworks().beforeMainThread();
+  handOver(block, waitUntilDone);
+  if (waitUntilDone) ++frameworks().mainThreadRuns;
 }
 
 @end

@@ -11,6 +11,15 @@ namespace {
 void watchPerformOnMainThread();
 }  // namespace
 
+@interface LWReasonlessException : NSException
+@end
+
+@implementation LWReasonlessException
+- (NSString*)reason {
+  return nil;
+}
+@end
+
 namespace macstandin {
 
 namespace {
@@ -40,6 +49,14 @@ void recordTouch(const char* what) {
     raise = frameworks().raiseOnMainThreadAt == what && (onMainThread() || onAppKitMainThread);
   }
   if (raise) [NSException raise:@"StandinMainThreadFailure" format:@"failed in %s on the main thread", what];
+}
+
+void raiseFailure(const char* reason) {
+  if (reason == nullptr) {
+    [[LWReasonlessException exceptionWithName:@"StandinFailure" reason:nil userInfo:nil] raise];
+  }
+  [NSException raise:@"StandinFailure" format:@"%s", reason];
+  __builtin_unreachable();
 }
 
 int liveObjects() { return live; }
