@@ -355,17 +355,17 @@ endfunction()
 
 # lullwatch_test(<name> SOURCES <src>... [LIBRARIES <lib>...] [ARGS <arg>...]
 #                [ENVIRONMENT <VAR=value>...])
-# A GoogleTest program with the test support library. On windows-x64 it runs
-# under Wine (the toolchain's emulator) in the build tree's prefix; on
-# windows-x86 in the x86 guest (testing.cmake), with the variables of its
-# ENVIRONMENT; on Linux it is a native test.
+# A GoogleTest program with the test support library. On windows-x64 and
+# windows-arm64 it runs under Wine (the toolchain's emulator) in the build
+# tree's prefix; on windows-x86 in the x86 guest (testing.cmake), with the
+# variables of its ENVIRONMENT; on Linux it is a native test.
 function(lullwatch_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ARGS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE test_support GTest::gtest_main ${ARG_LIBRARIES})
   add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
-  if(LULLWATCH_TARGET STREQUAL "windows-x64")
-    set_tests_properties(${name} PROPERTIES LABELS wine FIXTURES_REQUIRED wine
+  if(LULLWATCH_WINE_FIXTURE)
+    set_tests_properties(${name} PROPERTIES LABELS ${LULLWATCH_WINE_FIXTURE} FIXTURES_REQUIRED ${LULLWATCH_WINE_FIXTURE}
       ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX};WINE_RUN_STOP=0;${ARG_ENVIRONMENT}")
   elseif(LULLWATCH_TARGET STREQUAL "windows-x86")
     set(names "")
