@@ -12,7 +12,9 @@
 # themselves; the root's /usr/lib/wine/wine64 and wineserver become
 # qemu-wine.sh, which starts them under qemu-aarch64-static. Wine then sees
 # this machine's file system as it is (its Z: drive is the real /), as the
-# x64 Wine does.
+# x64 Wine does. (With QEMU_LD_PREFIX, qemu would show Wine the root as /:
+# Wine then finds no drive for a program's own path, and GetModuleFileName
+# gives a path that does not start the program again.)
 # The folder's name is a digest of the scripts that build it: a changed
 # recipe builds anew, an unchanged one is reused. Builds in a folder beside it
 # and renames that when done; one build at a time. Needs root (the packages'
