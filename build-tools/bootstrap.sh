@@ -22,6 +22,8 @@ packages=(
   wine64
   # the x86 guest that runs the 32-bit programs (build-tools/x86-guest)
   debootstrap qemu-system-x86 e2fsprogs
+  # arm64 Wine for the windows-arm64 programs (build-tools/arm64-wine)
+  qemu-user-static patchelf
   # the macOS deliverable: lld's Mach-O linker, llvm-objdump and llvm-nm
   lld-14 llvm-14
   # the macOS painter's Linux build

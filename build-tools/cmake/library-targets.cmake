@@ -251,9 +251,10 @@ endfunction()
 # lullwatch_test(<name> ON <preset>... COMMAND <command>... [LABELS <label>...]
 #                [ENVIRONMENT <VAR=value>...])
 # A GoogleTest program with the test support library, run by CTest: on Linux
-# natively; on windows-x64 under Wine, the toolchain's emulator
-# (internal/wine-run.sh), in the build tree's prefix, which the fixture
-# `wine` of testing.cmake makes; on windows-x86 through its emulator,
+# natively; on windows-x64 and windows-arm64 under Wine, the toolchain's
+# emulator (internal/wine-run.sh, or arm64-wine/run.sh for the arm64 Wine
+# under qemu-user), in the build tree's prefix, which the fixture `wine` or
+# `wine-arm64` of testing.cmake makes; on windows-x86 through its emulator,
 # x86-guest/exec.sh, which hands the program, with the variables of its
 # ENVIRONMENT, to the 32-bit Wine of the emulated x86 guest that the fixture
 # `x86-guest` boots (x86-guest/serve.sh, which describes how the two talk). DLL <library> also gives the program
@@ -281,9 +282,9 @@ function(lullwatch_test name)
     list(APPEND ARG_ENVIRONMENT "${variable}=$<TARGET_FILE:${ARG_DLL}>")
   endif()
   add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
-  if(LULLWATCH_TARGET STREQUAL "windows-x64")
-    set_tests_properties(${name} PROPERTIES LABELS wine FIXTURES_REQUIRED wine
-      ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX};WINE_RUN_STOP=0;${ARG_ENVIRONMENT}")
+  if(LULLWATCH_WINE_FIXTURE)
+    set_tests_properties(${name} PROPERTIES LABELS ${LULLWATCH_WINE_FIXTURE}
+      FIXTURES_REQUIRED ${LULLWATCH_WINE_FIXTURE} ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX};WINE_RUN_STOP=0;${ARG_ENVIRONMENT}")
   elseif(LULLWATCH_TARGET STREQUAL "windows-x86")
     set(names "")
     foreach(variable IN LISTS ARG_ENVIRONMENT)
