@@ -21,6 +21,7 @@ purpose() {
   case $1 in
     dist/windows-x86/*.dll) echo "ships  32-bit Windows JVM: beside the host's jar, on java.library.path" ;;
     dist/windows-x64/*.dll) echo "ships  64-bit Windows JVM: the same libraries; the Wine tests load these" ;;
+    dist/windows-arm64/*.dll) echo "ships  arm64 JVM on Windows on Arm (Windows 10 or later): the same libraries" ;;
     dist/macos-x64/*.dylib) echo "ships  x86-64 macOS JVM (a per-architecture JRE bundle): beside the host's jar, on java.library.path" ;;
     dist/macos-arm64/*.dylib) echo "ships  arm64 (Apple-silicon) macOS JVM (a per-architecture JRE bundle): the same, signed" ;;
     dist/macos-universal/*.dylib) echo "ships  either macOS JVM (one app for both): the x86-64 and arm64 files joined; ship it or a thin one" ;;

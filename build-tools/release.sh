@@ -6,7 +6,7 @@
 #     lullwatch-natives-<version>/
 #       <target>/<library>   every library the build recorded as shipping
 #                            (dist/ships/<target>/<library>.txt)
-#       debug/<target>/*.dll.debug  README.txt  THIRD-PARTY-NOTICES.txt  SHA256SUMS
+#       debug/<target>/<each DLL's debug file>  README.txt  THIRD-PARTY-NOTICES.txt  SHA256SUMS
 #       host-java/src/.../<Class>.java  the Java declaration of each shipped class
 #       jni/<library>/<library>.md      each library's page
 #                            (both under their paths in this tree, so the
@@ -26,7 +26,7 @@ staging=$(build_dir release)
 stage=$staging/$name
 archive=dist/release/$name.zip
 
-for target in windows-x86 windows-x64; do
+for target in windows-x86 windows-x64 windows-arm64; do
   if ! ls "dist/ships/$target"/*.txt >/dev/null 2>&1; then
     echo "release: nothing of $target is built to ship; run build-tools/build.sh first" >&2
     exit 1
@@ -35,12 +35,12 @@ done
 
 rm -rf "$staging" dist/release
 mkdir -p "$stage" dist/release
-python3 build-tools/internal/shipped.py | while read -r target file; do
+python3 build-tools/internal/shipped.py | while read -r target file debug; do
   mkdir -p "$stage/$target"
   cp "dist/$target/$file" "$stage/$target/"
-  if [ -f "dist/debug/$target/$file.debug" ]; then
+  if [ -n "$debug" ]; then
     mkdir -p "$stage/debug/$target"
-    cp "dist/debug/$target/$file.debug" "$stage/debug/$target/"
+    cp "dist/debug/$target/$debug" "$stage/debug/$target/"
   fi
 done
 
@@ -52,7 +52,10 @@ done
 commit=$(git rev-parse HEAD 2>/dev/null || echo unknown)
 epoch=$(git log -1 --format=%ct 2>/dev/null || echo 0)
 
-python3 - "$stage" "$version" "$commit" <<'EOF'
+# The arm64 DLLs' compiler runtime is the pinned Zig's, under its licence.
+zig_license=$(dirname "$(build-tools/toolchains/fetch-zig.sh)")/LICENSE
+
+python3 - "$stage" "$version" "$commit" "$zig_license" <<'EOF'
 import re
 import sys
 import textwrap
@@ -60,7 +63,7 @@ import textwrap
 sys.path.insert(0, "build-tools/internal")
 import shipped  # noqa: E402
 
-stage, version, commit = sys.argv[1:]
+stage, version, commit, zig_license = sys.argv[1:]
 
 
 def read(path):
@@ -97,6 +100,8 @@ fills = {
     "VERSION": version,
     "COMMIT": commit,
     "GCC_RUNTIME_EXCEPTION": exception,
+    "ZIG_LICENSE": read(zig_license),
+    "ZIG_VERSION": re.search(r"^version=(\S+)$", read("build-tools/toolchains/zig.pin"), re.M).group(1),
 }
 
 

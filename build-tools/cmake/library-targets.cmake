@@ -22,7 +22,7 @@
 # its own, as on a Mac, builds its deliverable alone.
 include_guard(GLOBAL)
 
-set(LULLWATCH_WINDOWS_PRESETS windows-x86 windows-x64)
+set(LULLWATCH_WINDOWS_PRESETS windows-x86 windows-x64 windows-arm64)
 
 # lullwatch_on(<out_var> <preset>...): whether this build's preset is among
 # them (`windows`: any of LULLWATCH_WINDOWS_PRESETS).
@@ -112,13 +112,23 @@ function(jni_library name)
     lullwatch_target_def("${def}" target_def)
     target_sources(${name} PRIVATE "${target_def}")
     lullwatch_windows_deliverable(${name} DESCRIPTION "${ARG_DESCRIPTION}")
+    # The machine as pe-check names it; only x86's names are decorated.
+    if(LULLWATCH_TARGET STREQUAL "windows-x86")
+      set(machine i386)
+    elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM64")
+      set(machine arm64)
+    else()
+      set(machine x86-64)
+    endif()
+    get_target_property(debug_file ${name} LULLWATCH_DEBUG_FILE)
     if(NOT ARG_OUTPUT_DIRECTORY)
       if(NOT ARG_SIZE_GOAL)
         message(FATAL_ERROR "jni_library(${name}): a Windows deliverable needs its SIZE_GOAL")
       endif()
+      get_filename_component(debug_name "${debug_file}" NAME)
       lullwatch_ships("$<TARGET_FILE_NAME:${name}>" BUILT_BY ${name} JAVA_CLASS ${ARG_JAVA_CLASS}
         DESCRIPTION "${ARG_DESCRIPTION}" SIZE_GOAL ${ARG_SIZE_GOAL} NOTE "${ARG_SHIP_NOTE}"
-        ALLOW_IMPORTS ${ARG_ALLOW_IMPORTS})
+        ALLOW_IMPORTS ${ARG_ALLOW_IMPORTS} DEBUG ${debug_name} MACHINE ${machine} OBJDUMP ${LULLWATCH_OBJDUMP})
     endif()
   else()
     lullwatch_bare_names("${def}" names)
@@ -134,19 +144,16 @@ function(jni_library name)
   endif()
 
   if(BUILD_TESTING AND WIN32 AND LULLWATCH_TREE)
-    if(LULLWATCH_TARGET STREQUAL "windows-x86")
-      set(machine i386)
+    if(machine STREQUAL "i386")
       lullwatch_def_names("${def}" names)
     else()
       # The 64-bit names, ours and the runtime's, are undecorated.
-      set(machine x86-64)
       lullwatch_bare_names("${def}" names)
       list(TRANSFORM ARG_REQUIRE_IMPORTS REPLACE ":_?([A-Za-z0-9_]+)@[0-9]+$" ":\\1")
     endif()
     list(JOIN names "\n" body)
     set(exports "${CMAKE_CURRENT_BINARY_DIR}/${name}-exports.txt")
     file(GENERATE OUTPUT "${exports}" CONTENT "${body}\n")
-    get_target_property(debug_file ${name} LULLWATCH_DEBUG_FILE)
     set(args --objdump ${LULLWATCH_OBJDUMP} --machine ${machine} --exports "${exports}"
       --windows-version ${LULLWATCH_WINDOWS_VERSION} --version ${LULLWATCH_VERSION} --debug-file "${debug_file}")
     foreach(dll IN LISTS ARG_ALLOW_IMPORTS)
@@ -244,9 +251,10 @@ endfunction()
 # lullwatch_test(<name> ON <preset>... COMMAND <command>... [LABELS <label>...]
 #                [ENVIRONMENT <VAR=value>...])
 # A GoogleTest program with the test support library, run by CTest: on Linux
-# natively; on windows-x64 under Wine, the toolchain's emulator
-# (internal/wine-run.sh), in the build tree's prefix, which the fixture
-# `wine` of testing.cmake makes; on windows-x86 through its emulator,
+# natively; on windows-x64 and windows-arm64 under Wine, the toolchain's
+# emulator (internal/wine-run.sh, or arm64-wine/run.sh for the arm64 Wine
+# under qemu-user), in the build tree's prefix, which the fixture `wine` or
+# `wine-arm64` of testing.cmake makes; on windows-x86 through its emulator,
 # x86-guest/exec.sh, which hands the program, with the variables of its
 # ENVIRONMENT, to the 32-bit Wine of the emulated x86 guest that the fixture
 # `x86-guest` boots (x86-guest/serve.sh, which describes how the two talk). DLL <library> also gives the program
@@ -274,9 +282,9 @@ function(lullwatch_test name)
     list(APPEND ARG_ENVIRONMENT "${variable}=$<TARGET_FILE:${ARG_DLL}>")
   endif()
   add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
-  if(LULLWATCH_TARGET STREQUAL "windows-x64")
-    set_tests_properties(${name} PROPERTIES LABELS wine FIXTURES_REQUIRED wine
-      ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX};WINE_RUN_STOP=0;${ARG_ENVIRONMENT}")
+  if(LULLWATCH_WINE_FIXTURE)
+    set_tests_properties(${name} PROPERTIES LABELS ${LULLWATCH_WINE_FIXTURE}
+      FIXTURES_REQUIRED ${LULLWATCH_WINE_FIXTURE} ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX};WINE_RUN_STOP=0;${ARG_ENVIRONMENT}")
   elseif(LULLWATCH_TARGET STREQUAL "windows-x86")
     set(names "")
     foreach(variable IN LISTS ARG_ENVIRONMENT)
@@ -465,17 +473,21 @@ endfunction()
 
 # lullwatch_ships(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>]
 #                 [NOTE <text>] [ALLOW_IMPORTS <dll>...] [TARGET <target>]
-#                 [BUILT_BY <cmake target>])
+#                 [BUILT_BY <cmake target>] [DEBUG <file>] [MACHINE <machine>]
+#                 [OBJDUMP <program>])
 # Records that dist/<target>/<file> ships, for build-tools/release.sh and its
 # check: dist/ships/<target>/<file>.txt (beside LULLWATCH_DIST_DIR), one
 # "key=value" a line. ALLOW_IMPORTS are the DLLs beside Windows' own that
-# the file may import. The target is the build's own unless given. It also
+# the file may import; DEBUG its debug file in dist/debug/<target>/, which
+# ships beside it; MACHINE and OBJDUMP how pe-check reads it. The target is
+# the build's own unless given. It also
 # says what makes the file, so that it can be built again on its own
 # (build-tools/internal/rebuild-elsewhere.sh): the preset, which names this
 # build's folder, and BUILT_BY, the CMake target (without one, the whole
 # preset is built).
 function(lullwatch_ships file)
-  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET;BUILT_BY" "ALLOW_IMPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET;BUILT_BY;DEBUG;MACHINE;OBJDUMP"
+    "ALLOW_IMPORTS" ${ARGN})
   if(NOT ARG_TARGET)
     set(ARG_TARGET ${LULLWATCH_TARGET})
   endif()
@@ -494,6 +506,12 @@ function(lullwatch_ships file)
     list(JOIN ARG_ALLOW_IMPORTS " " allowed)
     string(APPEND record "allow-imports=${allowed}\n")
   endif()
+  foreach(key IN ITEMS DEBUG MACHINE OBJDUMP)
+    if(ARG_${key})
+      string(TOLOWER "${key}" field)
+      string(APPEND record "${field}=${ARG_${key}}\n")
+    endif()
+  endforeach()
   get_filename_component(dist_root "${LULLWATCH_DIST_DIR}" DIRECTORY)
   file(GENERATE OUTPUT "${dist_root}/ships/${ARG_TARGET}/${file}.txt" CONTENT "${record}")
 endfunction()

@@ -3,10 +3,13 @@
 #   native     a program on this machine (also run under the sanitizers)
 #   jvm        JUnit on the real JVM, with -Xcheck:jni
 #   wine       a windows-x64 program under 64-bit Wine
+#   wine-arm64 a windows-arm64 program under Debian's arm64 Wine, through
+#              qemu-user (build-tools/arm64-wine)
 #   x86-guest  a windows-x86 program under 32-bit Wine in the emulated x86
 #              guest (build-tools/x86-guest), one boot for all of them
-#   structure  the PE check of a Windows deliverable (windows-x86 and windows-x64)
-#   build      the build's own tools (spandsp's shared cache)
+#   structure  the PE check of a Windows deliverable (windows-x86, windows-x64
+#              and windows-arm64)
+#   build      the build's own tools (spandsp's and Zig's shared caches)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -19,14 +22,31 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
+# The 64-bit programs run under Wine, the toolchain's emulator: the
+# machine's x64 Wine (build-tools/internal/wine-run.sh), or on windows-arm64
+# the arm64 Wine root (build-tools/arm64-wine/run.sh), whose setup builds the
+# root on first use. The setup makes the build tree's prefix and starts its
+# server; the cleanup stops it. LULLWATCH_WINE_FIXTURE names the fixture and
+# the label (lullwatch_test).
 if(LULLWATCH_TARGET STREQUAL "windows-x64")
+  set(LULLWATCH_WINE_FIXTURE wine)
+elseif(LULLWATCH_TARGET STREQUAL "windows-arm64")
+  set(LULLWATCH_WINE_FIXTURE wine-arm64)
+endif()
+if(LULLWATCH_WINE_FIXTURE)
   set(LULLWATCH_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
-  add_test(NAME wine.prefix-up COMMAND "${LULLWATCH_ROOT}/build-tools/internal/wine-run.sh" --init)
-  add_test(NAME wine.prefix-down COMMAND "${LULLWATCH_ROOT}/build-tools/internal/wine-run.sh" --stop)
-  set_tests_properties(wine.prefix-up PROPERTIES FIXTURES_SETUP wine LABELS wine
-    ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX}")
-  set_tests_properties(wine.prefix-down PROPERTIES FIXTURES_CLEANUP wine LABELS wine
-    ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX}")
+  add_test(NAME ${LULLWATCH_WINE_FIXTURE}.prefix-up COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --init)
+  add_test(NAME ${LULLWATCH_WINE_FIXTURE}.prefix-down COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --stop)
+  set_tests_properties(${LULLWATCH_WINE_FIXTURE}.prefix-up PROPERTIES FIXTURES_SETUP ${LULLWATCH_WINE_FIXTURE}
+    LABELS ${LULLWATCH_WINE_FIXTURE} TIMEOUT 1800 ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX}")
+  set_tests_properties(${LULLWATCH_WINE_FIXTURE}.prefix-down PROPERTIES FIXTURES_CLEANUP ${LULLWATCH_WINE_FIXTURE}
+    LABELS ${LULLWATCH_WINE_FIXTURE} ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX}")
+endif()
+
+# The pinned Zig that builds the arm64 programs, in the machine's shared cache.
+if(LULLWATCH_ZIG)
+  add_test(NAME zig.cache COMMAND "${LULLWATCH_ROOT}/build-tools/toolchains/zig_cache_test.sh")
+  set_tests_properties(zig.cache PROPERTIES LABELS build SKIP_RETURN_CODE 77)
 endif()
 
 # The 32-bit programs run in an emulated x86-64 guest (this machine runs no

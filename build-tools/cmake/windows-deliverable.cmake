@@ -11,14 +11,22 @@
 #
 # It says it needs Windows 6.0 (PE OS and subsystem version, and _WIN32_WINNT
 # for every unit of the Windows targets, so the headers offer nothing newer),
-# carries a VERSIONINFO resource, and is linked reproducibly: no time stamp,
-# a fixed image base (the loader relocates it anyway, it is DYNAMIC_BASE).
+# or 10.0 on arm64, which Windows runs from 10 on; carries a VERSIONINFO
+# resource, and is linked reproducibly: no time stamp, a fixed image base
+# (the loader relocates it anyway, it is DYNAMIC_BASE).
 # The shipped file holds no debug sections: they are split off into
 # dist/debug/<target>/<name>.dll.debug, which the DLL names in its
 # .gnu_debuglink (file name and CRC), so a crash address can be resolved.
+# The arm64 DLLs, linked by Zig's lld (build-tools/toolchains/zig-tool.sh),
+# carry CodeView instead: dist/debug/<target>/<name>.pdb, which the DLL names
+# in its debug directory (file name, GUID and age), as Windows debuggers read.
 include_guard(GLOBAL)
 
-set(LULLWATCH_WINDOWS_VERSION 6.0)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM64")
+  set(LULLWATCH_WINDOWS_VERSION 10.0)
+else()
+  set(LULLWATCH_WINDOWS_VERSION 6.0)
+endif()
 string(REPLACE "." ";" windows_version_parts "${LULLWATCH_WINDOWS_VERSION}")
 list(GET windows_version_parts 0 LULLWATCH_WINDOWS_MAJOR)
 list(GET windows_version_parts 1 LULLWATCH_WINDOWS_MINOR)
@@ -53,8 +61,23 @@ function(lullwatch_windows_deliverable name)
   set(minor ${LULLWATCH_WINDOWS_MINOR})
   target_link_options(${name} PRIVATE -no-pthread
     "LINKER:--major-os-version,${major},--minor-os-version,${minor}"
-    "LINKER:--major-subsystem-version,${major},--minor-subsystem-version,${minor}"
-    "LINKER:--no-insert-timestamp,--disable-auto-image-base")
+    "LINKER:--major-subsystem-version,${major},--minor-subsystem-version,${minor}")
+  if(LULLWATCH_ZIG)
+    # Zig passes the subsystem version on only with the subsystem named;
+    # zig-tool.sh links without time stamps and writes the PDB beside the DLL.
+    target_link_options(${name} PRIVATE "LINKER:--subsystem,windows")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
+      "${LULLWATCH_ROOT}/build-tools/toolchains/zig-tool.sh" "${LULLWATCH_ROOT}/build-tools/internal/pdb_identity.py")
+    set(debug_file "${LULLWATCH_DEBUG_DIR}/${name}.pdb")
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${LULLWATCH_DEBUG_DIR}"
+      COMMAND ${CMAKE_COMMAND} -E rename "$<TARGET_FILE_DIR:${name}>/${name}.pdb" "${debug_file}"
+      COMMENT "Moving the PDB of ${name}.dll to ${LULLWATCH_DEBUG_DIR}"
+      VERBATIM)
+    set_target_properties(${name} PROPERTIES LULLWATCH_DEBUG_FILE "${debug_file}")
+    return()
+  endif()
+  target_link_options(${name} PRIVATE "LINKER:--no-insert-timestamp,--disable-auto-image-base")
 
   # objcopy stamps the time into a PE file it writes unless SOURCE_DATE_EPOCH
   # says otherwise; the debug file's CRC goes into the DLL.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the structure of a Windows DLL as the JVM and a user's machine see it.
 
-- the machine type (i386 for the deliverables);
+- the machine type (i386 for the deliverables; x86-64, arm64);
 - the export table holds exactly the names the library's .def file exports
   (as the build read them from it: one name a line in the --exports file);
 - every imported DLL is a Windows system DLL or explicitly allowed, so no
@@ -11,7 +11,14 @@
   exception handler functions, no winpthread, and no TLS callback but the
   mingw C runtime's own (named from the split debug file's symbols);
 - the Windows version the PE header asks for, the VERSIONINFO resource, and
-  no debug sections, with a .gnu_debuglink naming the split debug file.
+  no debug sections, with a .gnu_debuglink naming the split debug file; or,
+  for a DLL whose debug information is a PDB (arm64, linked by lld), a
+  CodeView record that names the PDB by its file name alone, with its GUID
+  and age.
+
+Reads what GNU objdump (mingw's binutils) or llvm-objdump prints (the arm64
+DLLs: mingw's binutils do not read them); the symbols that name TLS
+callbacks come from nm, or from llvm-pdbutil for a PDB.
 
 Prints the exports, imports, TLS callbacks and VERSIONINFO, so a CI log shows them.
 """
@@ -22,6 +29,8 @@ import struct
 import subprocess
 import sys
 import zlib
+
+from pdb_identity import info_stream_offset
 
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "gdi32.dll", "ole32.dll",
                "oleaut32.dll", "advapi32.dll", "powrprof.dll"}
@@ -60,7 +69,7 @@ class Pe:
         self.directories = [struct.unpack_from("<II", self.data, dirs + 8 * i) for i in range(ndirs)]
         self.image_base = struct.unpack_from("<Q" if self.pe32plus else "<I", self.data,
                                              opt + (24 if self.pe32plus else 28))[0]
-        self.sections = []
+        self.sections = []  # (VA, size in memory, file offset, size in the file), in order
         for i in range(nsections):
             vsize, va, raw_size, raw = struct.unpack_from("<IIII", self.data, opt + opt_size + 40 * i + 8)
             self.sections.append((va, max(vsize, raw_size), raw, raw_size))
@@ -71,6 +80,17 @@ class Pe:
                 start = rva - va
                 return self.data[raw + start:raw + min(start + size, raw_size)].ljust(size, b"\0")
         raise ValueError(f"RVA {rva:#x} is in no section")
+
+    def codeview(self):
+        """(PDB file name, GUID, age) of the debug directory's CodeView record, or None."""
+        rva, size = self.directories[6] if len(self.directories) > 6 else (0, 0)
+        for at in range(0, size - size % 28, 28):
+            kind, data_size, _, raw = struct.unpack_from("<IIII", self.read(rva + at, 28), 12)
+            record = self.data[raw:raw + data_size]
+            if kind == 2 and record[:4] == b"RSDS":  # IMAGE_DEBUG_TYPE_CODEVIEW, PDB 7.0
+                guid, age = record[4:20], struct.unpack_from("<I", record, 20)[0]
+                return record[24:].split(b"\0", 1)[0].decode(), guid, age
+        return None
 
     def tls_callbacks(self):
         """The VAs in the TLS directory's callback array."""
@@ -151,6 +171,25 @@ def symbols(nm, path):
     return table
 
 
+def pdb_identity(path):
+    """(GUID, age) from a PDB's information stream."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at = info_stream_offset(data)
+    return data[at + 12:at + 28], struct.unpack_from("<I", data, at + 8)[0]
+
+
+def pdb_symbols(pdbutil, path, pe):
+    """{VA: name} of a PDB's procedures and public symbols."""
+    out = subprocess.run([pdbutil, "dump", "-symbols", "-publics", path], check=True, capture_output=True,
+                         text=True).stdout
+    table = {}
+    for name, section, offset in re.findall(r"`([^`]+)`\n[^\n]*\baddr = (\d+):(\d+)", out):
+        if 0 < int(section) <= len(pe.sections):
+            table.setdefault(pe.image_base + pe.sections[int(section) - 1][0] + int(offset), name)
+    return table
+
+
 def debuglink(objdump, path):
     """(file name, CRC) from a .gnu_debuglink section, or None."""
     out = subprocess.run([objdump, "-s", "-j", ".gnu_debuglink", path], capture_output=True, text=True).stdout
@@ -184,7 +223,17 @@ def shipping_checks(a, imports):
         errors.append("debug sections shipped: " + ", ".join(debug_sections))
 
     callbacks = pe.tls_callbacks()
-    if a.debug_file:
+    if a.debug_file and a.debug_file.endswith(".pdb"):
+        record = pe.codeview()
+        guid, age = pdb_identity(a.debug_file)
+        want_record = (os.path.basename(a.debug_file), guid, age)
+        if record != want_record:
+            found = f"{record[0]} with GUID {record[1].hex()} and age {record[2]}" if record else "missing"
+            errors.append(f"the CodeView record is {found}, want {want_record[0]} with the PDB's GUID "
+                          f"{guid.hex()} and age {age}")
+        pdbutil = re.sub(r"objdump(-\d+)?$", r"pdbutil\1", a.objdump)
+        table = pdb_symbols(pdbutil, a.debug_file, pe)
+    elif a.debug_file:
         link = debuglink(a.objdump, a.dll)
         with open(a.debug_file, "rb") as f:
             want_link = (os.path.basename(a.debug_file), zlib.crc32(f.read()))
@@ -192,6 +241,7 @@ def shipping_checks(a, imports):
             errors.append(f".gnu_debuglink is {link}, want {want_link[0]} with CRC {want_link[1]:#010x}")
         nm = re.sub(r"objdump$", "nm", a.objdump)
         table = symbols(nm, a.debug_file)
+    if a.debug_file:
         x86 = not pe.pe32plus
         names = [bare_symbol(table.get(va, f"{va:#x}"), x86) for va in callbacks]
         lines.append("  TLS callbacks: " + (", ".join(names) or "none"))
@@ -229,24 +279,33 @@ def listed_exports(path):
         return {line.strip() for line in f if line.strip()}
 
 
+# How each objdump prints the tables: the line that opens the export and the
+# import table, and a row of each (the name its group). A line at the start
+# of a line, not indented, ends a table. GNU objdump (mingw's binutils) says
+# "pei-<cpu>" for the format, llvm-objdump "coff-<cpu>".
+OBJDUMP_TABLES = {
+    "gnu": {"exports": "[Ordinal/Name Pointer] Table", "imports": "The Import Tables",
+            "export": r"\s*\[\s*\d+\]\s+(\S+)", "import": r"\s*[0-9a-f]+\s+<?\d+>?\s+(\S+)\s*$"},
+    "llvm": {"exports": "Export Table:", "imports": "The Import Tables:",
+             "export": r"\s+\d+\s+0x[0-9a-f]+\s+(\S+)$", "import": r"\s+\d+\s+(\S+)$"},  # ordinal RVA name; hint name
+}
+
+
 def parse_objdump(text):
     machine = re.search(r"file format (\S+)", text).group(1)
+    tables = OBJDUMP_TABLES["llvm" if machine.startswith("coff-") else "gnu"]
     exports, imports = set(), {}
     section = None
     current_dll = None
     for line in text.splitlines():
-        if line.startswith("[Ordinal/Name Pointer] Table"):
+        if line.startswith(tables["exports"]):
             section = "exports"
-            continue
-        if line.startswith("The Import Tables"):
+        elif line.startswith(tables["imports"]):
             section = "imports"
-            continue
-        if line.startswith("The Export Tables") or not line.strip():
-            if section == "exports" and not line.strip():
-                section = None
-            continue
-        if section == "exports":
-            m = re.match(r"\s*\[\s*\d+\]\s+(\S+)", line)
+        elif line.strip() and not line[0].isspace():
+            section = None
+        elif section == "exports":
+            m = re.match(tables["export"], line)
             if m:
                 exports.add(m.group(1))
         elif section == "imports":
@@ -255,18 +314,16 @@ def parse_objdump(text):
                 current_dll = m.group(1)
                 imports.setdefault(current_dll, set())
                 continue
-            m = re.match(r"\s*[0-9a-f]+\s+<?\d+>?\s+(\S+)\s*$", line)
+            m = re.match(tables["import"], line)
             if m and current_dll:
                 imports[current_dll].add(m.group(1))
-        if line.startswith("The Function Table") or line.startswith("PE File Base Relocations"):
-            section = None
     return machine, exports, imports
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--objdump", required=True)
-    ap.add_argument("--machine", required=True, help="i386 or x86-64")
+    ap.add_argument("--machine", required=True, help="i386, x86-64 or arm64")
     ap.add_argument("--exports", help="the .def's export names, one a line, exactly the DLL's")
     ap.add_argument("--allow", action="append", default=[], help="a further DLL that may be imported")
     ap.add_argument("--require", action="append", default=[], help="DLL:symbol that must be imported")
@@ -281,7 +338,7 @@ def main():
     text = subprocess.run([a.objdump, "-p", a.dll], check=True, capture_output=True, text=True).stdout
     fmt, exports, imports = parse_objdump(text)
     errors = []
-    want_format = {"i386": "pei-i386", "x86-64": "pei-x86-64"}[a.machine]
+    want_format = {"i386": "pei-i386", "x86-64": "pei-x86-64", "arm64": "coff-arm64"}[a.machine]
     if fmt != want_format:
         errors.append(f"machine: {fmt}, want {want_format}")
 

@@ -11,10 +11,12 @@ sizes of its DLLs against their goals.
 - SHA256SUMS lists every other file, and every sum verifies;
 - its libraries are the very files in dist/, which the tests ran;
 - every DLL passes pe-check's shipping checks against the debug file beside
-  it in the archive: VERSIONINFO of this version, no debug sections, a
-  .gnu_debuglink to that file, nothing of ours running outside a call;
-- the stripped x86 deliverables are within their size goals (recorded with
-  them);
+  it in the archive (machine, objdump and debug file as recorded with it):
+  VERSIONINFO of this version, no debug sections, a link to that file (a
+  .gnu_debuglink, or a PDB's CodeView record), nothing of ours running
+  outside a call;
+- every Windows target's stripped DLLs are within their size goals (recorded
+  with them);
 - the notices carry the licence texts they promise;
 - each Mac library has no debug sections and this version as its Mach-O
   current version, in every slice of a universal file.
@@ -31,11 +33,7 @@ import shipped
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-WINDOWS_TARGETS = {
-    "windows-x86": ("i386", "i686-w64-mingw32-objdump"),
-    "windows-x64": ("x86-64", "x86_64-w64-mingw32-objdump"),
-}
-NOTICE_TEXTS = ["mingw-w64", "GCC RUNTIME LIBRARY EXCEPTION"]
+NOTICE_TEXTS = ["mingw-w64", "GCC RUNTIME LIBRARY EXCEPTION", "Copyright (c) Zig contributors"]
 
 
 def notice_texts():
@@ -53,10 +51,10 @@ def notice_texts():
 def expected_files(records):
     files = {"README.txt", "THIRD-PARTY-NOTICES.txt", "SHA256SUMS"}
     files.update(shipped.documents(ROOT))
-    for target, file in records:
+    for (target, file), fields in records.items():
         files.add(f"{target}/{file}")
-        if target in WINDOWS_TARGETS:
-            files.add(f"debug/{target}/{file}.debug")
+        if "debug" in fields:
+            files.add(f"debug/{target}/{fields['debug']}")
     return files
 
 
@@ -144,16 +142,16 @@ def main():
 
         sizes = {}
         for (target, dll), fields in records.items():
-            if target in WINDOWS_TARGETS:
-                machine, objdump = WINDOWS_TARGETS[target]
+            if "machine" in fields:
                 path = os.path.join(folder, target, dll)
                 if not os.path.exists(path):
                     continue
                 sizes[target, dll] = os.path.getsize(path)
-                debug = os.path.join(folder, "debug", target, dll + ".debug")
+                debug = os.path.join(folder, "debug", target, fields["debug"])
                 check = subprocess.run(
-                    [sys.executable, os.path.join(ROOT, "build-tools", "internal", "pe-check.py"), "--objdump", objdump,
-                     "--machine", machine, "--version", version, "--debug-file", debug,
+                    [sys.executable, os.path.join(ROOT, "build-tools", "internal", "pe-check.py"),
+                     "--objdump", fields["objdump"], "--machine", fields["machine"], "--version", version,
+                     "--debug-file", debug,
                      # Exports and exact imports are each library's own PE check's.
                      *[arg for allowed in fields.get("allow-imports", "").split() for arg in ("--allow", allowed)],
                      path],
@@ -171,16 +169,18 @@ def main():
             if library.endswith(".dylib") and f"{target}/{library}" in names:
                 check_mac(folder, f"{target}/{library}", version, errors)
 
-    # The most each stripped x86 deliverable may weigh, as its build states it.
-    goals = {dll: int(r["size-goal"]) for (target, dll), r in records.items()
-             if target == "windows-x86" and "size-goal" in r}
-    print(f"\n{'stripped size':<18}{'windows-x86':>12}{'goal':>8}{'windows-x64':>13}")
+    # The most each stripped DLL may weigh, on every Windows target, as its
+    # build states it.
+    goals = {dll: int(r["size-goal"]) for (target, dll), r in records.items() if "size-goal" in r}
+    targets = sorted({target for target, _ in sizes})
+    print(f"\n{'stripped size':<18}{'goal':>8}" + "".join(f"{t:>15}" for t in targets))
     for dll, goal in sorted(goals.items(), key=lambda item: item[1]):
-        x86, x64 = sizes.get(("windows-x86", dll)), sizes.get(("windows-x64", dll))
-        verdict = "" if x86 is None else ("  ok" if x86 <= goal else "  OVER")
-        print(f"{dll:<18}{x86 or '-':>12}{goal:>8}{x64 or '-':>13}{verdict}")
-        if x86 is not None and x86 > goal:
-            errors.append(f"windows-x86/{dll} is {x86} bytes, over its goal of {goal}")
+        row = [sizes.get((t, dll)) for t in targets]
+        verdict = "  ok" if all(s is None or s <= goal for s in row) else "  OVER"
+        print(f"{dll:<18}{goal:>8}" + "".join(f"{s or '-':>15}" for s in row) + verdict)
+        for t, s in zip(targets, row):
+            if s is not None and s > goal:
+                errors.append(f"{t}/{dll} is {s} bytes, over its goal of {goal}")
 
     for e in errors:
         print("FAIL " + e)

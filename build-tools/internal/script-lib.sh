@@ -3,8 +3,8 @@
 # builds, building one, the build trees, the libraries' part scripts, and the
 # soak programs' verdicts. Sourced from the repository's root.
 # shellcheck shell=bash
-DELIVERABLE_PRESETS=(linux-x64 windows-x86 windows-x64 macos-x64)
-TEST_PRESETS=(linux-x64 windows-x86 windows-x64 macos-x64 linux-sanitize linux-fuzz)
+DELIVERABLE_PRESETS=(linux-x64 windows-x86 windows-x64 windows-arm64 macos-x64)
+TEST_PRESETS=(linux-x64 windows-x86 windows-x64 windows-arm64 macos-x64 linux-sanitize linux-fuzz)
 presets_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # configure_and_build PRESET [TARGET...]: quiet unless something goes wrong,

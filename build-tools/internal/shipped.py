@@ -3,8 +3,9 @@
 with it; read by build-tools/release.sh and release-check.py.
 
 - dist/ships/<target>/<file>.txt: one shipping file each, "key=value" lines
-  (file, class, description, size-goal, note, allow-imports, and what makes
-  it: preset, built-by), written by lullwatch_ships in build-tools/cmake/library-targets.cmake;
+  (file, class, description, size-goal, note, allow-imports; for a DLL its
+  debug file in dist/debug/<target>/ and how pe-check reads it: debug,
+  machine, objdump; and what makes it: preset, built-by), written by lullwatch_ships in build-tools/cmake/library-targets.cmake;
 - what a Java developer needs beside them, shipped under the same paths as
   in this tree (so the pages' links hold): the Java source declaring each
   shipped class's natives, host-java/src/<package>/<Class>.java, and every
@@ -16,7 +17,8 @@ with it; read by build-tools/release.sh and release-check.py.
   "<key>=<value>" of that file of the library's folder (a version its pin
   gives, written there once).
 
-    shipped.py            prints "<target> <file>", a line for each shipping file
+    shipped.py            prints "<target> <file> [<debug file>]", a line for
+                          each shipping file
     shipped.py documents  prints the path of each Java declaration and page
     shipped.py builds     prints "<preset> [<target>...]", a line for each
                           preset that makes one, with the CMake targets that
@@ -93,5 +95,5 @@ if __name__ == "__main__":
         for preset, targets in builds().items():
             print(preset, *targets)
     else:
-        for target, file in records():
-            print(target, file)
+        for (target, file), fields in records().items():
+            print(target, file, fields.get("debug", ""))

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Runs a windows-x64 program under 64-bit Wine and returns its exit status.
 #   wine-run.sh PROGRAM [ARGS...]
-#   wine-run.sh --init       creates the prefix (WINEPREFIX) and waits for it
+#   wine-run.sh --init       creates the prefix (WINEPREFIX), waits for it and
+#                            starts its server, which stays up between programs
 #   wine-run.sh --stop       stops the Wine server of the prefix (WINEPREFIX)
 # The prefix lives in the build tree (WINEPREFIX, or wine-prefix/ beside the
 # program's directory); the first run creates it, quietly unless that fails.
 # With WINE_RUN_STOP=1 (the default when run on its own) the prefix's server
 # is stopped afterwards; CTest sets it to 0 and stops the server once, when
 # all its Wine tests are done.
+# WINE_RUN_DIR names the folder of another Wine's wine64 and wineserver to run
+# (build-tools/arm64-wine/run.sh's arm64 Wine); by default, Debian's wine64
+# package's, which is outside PATH.
 set -u
-wine_dir=$(dirname "$(dpkg -L wine64 2>/dev/null | grep -m1 '/wine64$')")
-[ -x "$wine_dir/wine64" ] || { echo "wine-run: wine64 is not installed" >&2; exit 127; }
+wine_dir=${WINE_RUN_DIR:-$(dirname "$(dpkg -L wine64 2>/dev/null | grep -m1 '/wine64$')")}
+[ -x "$wine_dir/wine64" ] || { echo "wine-run: no wine64 in '$wine_dir': is Wine installed?" >&2; exit 127; }
 export PATH="$wine_dir:$PATH"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
@@ -28,7 +32,9 @@ make_prefix() {
   exec 8>"$WINEPREFIX.lock"
   flock 8
   if [ ! -f "$ready" ]; then
-    wine64 wineboot -i >"$log" 2>&1 8>&-
+    # Done when the processes that wineboot leaves, and their server, have
+    # ended: the prefix is then whole on disk.
+    { wine64 wineboot -i && wineserver -w; } >"$log" 2>&1 8>&-
     status=$?
     if [ $status -ne 0 ]; then
       cat "$log" >&2
@@ -40,12 +46,42 @@ make_prefix() {
   exec 8>&-
 }
 
+# Runs wine64 with ARGS, its output copied out as it comes. Wine's own
+# processes that a program starts (the desktop, when none is up; the
+# services, when the server had ended) outlive it with its output open, and
+# CTest waits for that to close before it takes the program as done. So the
+# program writes into two unlinked files, which tail copies out until the
+# program ends.
+run_wine() {
+  local out err pid status
+  out=$(mktemp "$WINEPREFIX.out.XXXXXX") && err=$(mktemp "$WINEPREFIX.err.XXXXXX") || return
+  exec 5<>"$out" 6<>"$err"
+  rm -f "$out" "$err"
+  wine64 "$@" <&0 >&5 2>&6 5>&- 6>&- &
+  pid=$!
+  tail -q -s 0.1 --pid=$pid -c +1 -f /dev/fd/5 6>&- &
+  tail -q -s 0.1 --pid=$pid -c +1 -f /dev/fd/6 5>&- >&2 &
+  wait $pid
+  status=$?
+  wait
+  exec 5>&- 6>&-
+  return $status
+}
+
 case "${1:-}" in
   --init)
     : "${WINEPREFIX:?wine-run --init needs WINEPREFIX}"
     export WINEPREFIX
-    make_prefix
-    exit $? ;;
+    make_prefix || exit
+    # A server that outlives each program, and Wine's services that it
+    # keeps, spare every program their start (seconds under emulation); the
+    # server ends itself a minute after its last program, should --stop
+    # never come (status 2: one already runs).
+    wineserver -p60 </dev/null >>"$WINEPREFIX.log" 2>&1
+    status=$?
+    [ $status -eq 2 ] || [ $status -eq 0 ] || exit $status
+    wine64 wineboot </dev/null >>"$WINEPREFIX.log" 2>&1
+    exit ;;
   --stop)
     : "${WINEPREFIX:?wine-run --stop needs WINEPREFIX}"
     export WINEPREFIX
@@ -59,7 +95,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 export WINEPREFIX
 make_prefix || exit
-wine64 "$program" "$@"
+run_wine "$program" "$@"
 status=$?
 if [ "${WINE_RUN_STOP:-1}" = "1" ]; then
   wineserver -k 2>/dev/null

@@ -11,8 +11,10 @@
 #   image.sh --cached   prints it only if the image is there (else status 1)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+source "$guest_dir/../internal/debian-build.sh"
 
-key=$(cat "$guest_dir/image.sh" "$guest_dir/in-guest/init.sh" | sha256sum | cut -c1-16)
+key=$(cat "$guest_dir/image.sh" "$guest_dir/in-guest/init.sh" "$guest_dir/../internal/debian-build.sh" \
+  | sha256sum | cut -c1-16)
 image=$guest_cache/$key
 if [ -e "$image/ready" ]; then
   touch "$image/ready"
@@ -32,7 +34,7 @@ fi
 
 work=$guest_cache/$key.building
 root=$work/root
-log=$work/build.log
+build_name="x86 guest" build_log=$work/build.log
 # The chroot's views of /proc, /sys and /dev: nothing is removed under them.
 unmount_chroot() {
   local fs
@@ -49,18 +51,10 @@ trap cleanup EXIT
 unmount_chroot
 rm -rf --one-file-system "$work"
 mkdir -p "$work"
-step() { echo "x86 guest: $*" >&2; echo "== $*" >>"$log"; }
-run() {
-  "$@" >>"$log" 2>&1 || {
-    tail -n 40 "$log" >&2
-    guest_die "the image build failed at: $*; the whole log is $log"
-  }
-}
 
-# Debian's archives as this machine's apt knows them: the main one for
-# debootstrap, and with it the updates and security suites.
-mapfile -t archives < <(apt-get indextargets --format '$(REPO_URI) $(CODENAME) $(ORIGIN)' 'Identifier: Packages' \
-  | awk '$3 == "Debian" { print $1, $2 }' | sort -u)
+# Debian's archives: the main one for debootstrap, and with it the updates
+# and security suites.
+mapfile -t archives < <(debian_archives)
 mirror=$(printf '%s\n' "${archives[@]}" | awk '$2 == "bookworm" { print $1; exit }')
 [ -n "$mirror" ] || guest_die "no Debian bookworm archive in this machine's apt sources"
 

@@ -11,8 +11,11 @@ if(NOT WIN32)
   return()
 endif()
 
-string(REGEX REPLACE "objdump$" "dlltool" jawt_dlltool_name "${LULLWATCH_OBJDUMP}")
-find_program(LULLWATCH_DLLTOOL "${jawt_dlltool_name}" REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+# The dlltool beside the toolchain's objdump, unless the toolchain names one.
+if(NOT LULLWATCH_DLLTOOL)
+  string(REGEX REPLACE "objdump$" "dlltool" jawt_dlltool_name "${LULLWATCH_OBJDUMP}")
+  find_program(LULLWATCH_DLLTOOL "${jawt_dlltool_name}" REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+endif()
 
 set(jawt_def "${CMAKE_CURRENT_LIST_DIR}/jawt.def")
 set(jawt_dir "${CMAKE_BINARY_DIR}/_deps/jawt")

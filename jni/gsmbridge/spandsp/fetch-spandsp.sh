@@ -10,33 +10,20 @@
 # The cache: build-tools/internal/cache-dir.sh.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../../build-tools/internal/pinned-tarball.sh"
 pin=$here/spandsp.pin
-dir=$("$here/../../../build-tools/internal/cache-dir.sh")/spandsp
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
+dir=$(cache_folder spandsp)
 apt_dir=$dir/apt
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 
-pinned() { sed -n "s/^$1=//p" "$pin"; }
-version=$(pinned version)
-sha256=$(pinned sha256)
+version=$(pin_value "$pin" version)
+sha256=$(pin_value "$pin" sha256)
 [ -n "$version" ] && [ -n "$sha256" ] || { echo "fetch-spandsp: $pin gives no version or no sha256" >&2; exit 1; }
 # Debian's original tarball carries the upstream version: the package's without its revision.
 tarball=$dir/spandsp_${version%-*}.orig.tar.xz
 
-# Builds of several trees may configure at once: one fetch at a time.
-exec 9>"$dir/.lock"
-flock 9
-
-# check: whether the tarball is the pinned one; if not, why not, on stderr.
-check() {
-  local actual
-  actual=$(sha256sum <"$tarball" | cut -d' ' -f1)
-  [ "$actual" = "$sha256" ] && return 0
-  echo "fetch-spandsp: $tarball has SHA-256 $actual, not the $sha256 that $pin pins: it is not the pinned" \
-    "spandsp. It is left as it is; remove it to have the pinned one fetched again." >&2
-  return 1
-}
+lock_cache "$dir"
+check() { check_tarball "$tarball" "$sha256" "$pin" spandsp; }
 
 if [ -e "$tarball" ]; then
   check || exit 1

@@ -13,15 +13,8 @@
 set -uo pipefail
 root=$1 toolchain=$2
 fetch=$root/jni/gsmbridge/spandsp/fetch-spandsp.sh
-unshare -n true 2>/dev/null || { echo "unshare -n is not available here: the network cannot be taken away"; exit 77; }
+source "$root/build-tools/internal/cache-test.sh"
 cached=$("$fetch") || exit 1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-offline() { LULLWATCH_CACHE_DIR=$work/cache unshare -n "$@"; }
-# said FILE TEXT: whether FILE says TEXT; CMake wraps the lines of its messages.
-said() { tr -s ' \n' '  ' <"$1" | grep -qF -- "$2"; }
 
 mkdir -p "$work/cache"
 cp -a "$(dirname "$cached")" "$work/cache/"

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The compilers and binary tools of a build by the pinned Zig
+# (zig-aarch64.cmake, which writes into the build tree a launcher for each
+# tool and the settings they share: the zig binary, its caches, the target).
+#   zig-tool.sh SETTINGS TOOL [ARGUMENTS...]
+# TOOL is cc or c++ (compile; link a program as Zig does; link a DLL as
+# below), ar, ranlib, dlltool, windres, or builtins (the archive of compiler
+# builtins a DLL links, which every configure builds unless this Zig built it).
+#
+# A DLL is linked twice. Zig's own link (`zig cc -v`) says what mingw-w64's C
+# runtime and the system libraries are for these flags, building what its
+# cache lacks; that line is then run again by Zig's lld-link, changed where
+# Zig gives no say:
+#   - the PDB goes beside the DLL, which names it without a path (/PDBALTPATH);
+#   - no time stamps (/Brepro), and every path on the line is relative to the
+#     build tree or in Zig's cache, with the current folder recorded as a
+#     fixed name (/PDBSOURCEPATH): the same commit links the same bytes, PDB
+#     included, in any checkout; the PDB's GUID and the time stamp fields are
+#     then made from the DLL's bytes (internal/pdb_identity.py says why), so
+#     that the DLL is the same wherever the caches are;
+#   - unreferenced code and data are dropped and identical functions folded
+#     (/OPT:REF,ICF; lld keeps everything once it writes a PDB);
+#   - Zig's compiler_rt, one object holding every builtin with ~10 KB of
+#     tables that are not COMDAT and so never dropped, is replaced by the same
+#     builtins compiled one source file each, placed last: a DLL takes only
+#     what nothing before provides (mingw's run-time relocator needs
+#     __chkstk; memcpy and the like come from msvcrt.dll, as on the other
+#     Windows targets).
+set -euo pipefail
+settings=$1
+tool=$2
+shift 2
+# shellcheck source=/dev/null
+source "$settings"
+export ZIG_GLOBAL_CACHE_DIR=$zig_cache/global ZIG_LOCAL_CACHE_DIR=$zig_cache/local
+
+# builtins: Zig's compiler_rt sources, as its compiler_rt.zig lists them, each
+# compiled on its own, in one archive; built again only by another Zig (a
+# stamp beside it names the one that built it).
+builtins() {
+  local work jobs
+  [ "$(cat "$builtins.zig" 2>/dev/null)" != "$zig" ] || return 0
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' RETURN
+  jobs=$("$(dirname "$0")/../internal/jobs.sh")
+  grep -o '@import("compiler_rt/[a-z0-9_]*\.zig")' "$zig_lib/compiler_rt.zig" | sed 's/.*\/\(.*\)\.zig")/\1/' \
+    | sort -u >"$work/sources"
+  # Each in a folder of its own: Zig leaves an intermediate object beside its output.
+  (cd "$work" && xargs -P "$jobs" -I{} sh -c 'mkdir -p "$1" && cd "$1" && exec "$2" build-obj -target "$3" \
+    -OReleaseFast "$4/compiler_rt/$1.zig" -femit-bin="$1.o"' sh {} "$zig" "$zig_target" "$zig_lib" <sources)
+  sed 's/.*/&\/&.o/' "$work/sources" >"$work/objects"
+  (cd "$work" && xargs "$zig" ar rcs "$work/builtins.lib" <objects)
+  mkdir -p "$(dirname "$builtins")"
+  cmp -s "$work/builtins.lib" "$builtins" || mv "$work/builtins.lib" "$builtins"
+  echo "$zig" >"$builtins.zig"
+}
+
+# relative PATH: PATH as the line gives it, or relative to the current folder
+# when it is in the build tree.
+relative() {
+  case $1 in
+    "$build_dir"/*) realpath -ms --relative-to=. "$1" ;;
+    *) echo "$1" ;;
+  esac
+}
+
+link_dll() {
+  local out="" implib="" implib_name args=() stage name line words kept=() word value here rel
+  while [ $# -gt 0 ]; do
+    case $1 in
+      -o) out=$2; shift 2; continue ;;
+      -Wl,--out-implib,*) implib=${1#-Wl,--out-implib,}; shift; continue ;;
+    esac
+    args+=("$1")
+    shift
+  done
+  [ -n "$out" ] || { echo "zig-tool: a DLL link without -o" >&2; exit 1; }
+  name=$(basename "$out")
+  stage=.zig-link/$name
+  rm -rf "$stage"
+  mkdir -p "$stage/zig"
+  if ! "$zig" "$tool" -target "$zig_target" "${args[@]}" -o "$stage/zig/$name" -v >"$stage/zig.log" 2>&1; then
+    grep -v '^ar rcs ' "$stage/zig.log" >&2
+    exit 1
+  fi
+  line=$(grep '^lld-link ' "$stage/zig.log" | tail -n 1)
+  [ -n "$line" ] || { echo "zig-tool: Zig's link of $name printed no lld-link line ($stage/zig.log)" >&2; exit 1; }
+  read -ra words <<<"${line#lld-link }"
+  for word in "${words[@]}"; do
+    case $word in
+      -PDB:* | -PDBALTPATH:* | -OUT:* | -IMPLIB:* | */compiler_rt.lib) continue ;;
+      -*:/*)
+        value=${word#*:}
+        kept+=("${word%%:*}:$(relative "$value")") ;;
+      -*) kept+=("$word") ;;
+      *)
+        # Zig prints the line unquoted: a path with a space would arrive in pieces.
+        [ -e "$word" ] || { echo "zig-tool: '$word' of Zig's link line is no file" >&2; exit 1; }
+        kept+=("$(relative "$word")") ;;
+    esac
+  done
+  implib_name=$(basename "${implib:-${name%.*}.lib}")
+  here=/lullwatch-natives/build/$(basename "$build_dir")
+  rel=$(realpath -ms --relative-to="$build_dir" .)
+  [ "$rel" = . ] || here=$here/$rel
+  "$zig" lld-link "${kept[@]}" "$(relative "$builtins")" \
+    "-OUT:$stage/$name" "-IMPLIB:$stage/$implib_name" "-PDB:$stage/${name%.*}.pdb" -PDBALTPATH:%_PDB% \
+    "-PDBSOURCEPATH:$here" -Brepro -OPT:REF -OPT:ICF
+  python3 "$(dirname "$0")/../internal/pdb_identity.py" "$stage/$name" "$stage/${name%.*}.pdb"
+  mv -f "$stage/$name" "$out"
+  mv -f "$stage/${name%.*}.pdb" "${out%.*}.pdb"
+  if [ -n "$implib" ]; then
+    mv -f "$stage/$implib_name" "$implib"
+  fi
+  rm -rf "$stage"
+}
+
+case $tool in
+  cc | c++)
+    for arg in "$@"; do
+      case $arg in
+        -c | -E | -S | -M | -MM) exec "$zig" "$tool" -target "$zig_target" "$@" ;;
+      esac
+    done
+    for arg in "$@"; do
+      [ "$arg" != -shared ] || { link_dll "$@"; exit 0; }
+    done
+    exec "$zig" "$tool" -target "$zig_target" "$@" ;;
+  ar | ranlib) exec "$zig" "$tool" "$@" ;;
+  dlltool) exec "$zig" dlltool -m "$dlltool_machine" "$@" ;;
+  # Debian's llvm-windres, preprocessing with clang, against Zig's Windows headers.
+  windres) exec llvm-windres-14 "--target=$rc_target" "--include-dir=$zig_lib/libc/include/any-windows-any" "$@" ;;
+  builtins) builtins ;;
+  *) echo "zig-tool: no tool '$tool'" >&2; exit 1 ;;
+esac
