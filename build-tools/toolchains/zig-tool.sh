@@ -113,6 +113,7 @@ link_dll() {
     mv -f "$stage/$implib_name" "$implib"
   fi
   rm -rf "$stage"
+  rmdir .zig-link 2>/dev/null || true
 }
 
 case $tool in
