@@ -205,17 +205,21 @@ function(lullwatch_natives library)
     target_link_libraries(${target} ${scope} test_support jni-header.${ARG_CLASS})
     if(mode STREQUAL "dll")
       target_compile_definitions(${target} ${scope} "LULLWATCH_NATIVES_DLL=\"${variable}\"")
+      # lullwatch_test gives a program that loads the DLL this variable.
+      set_target_properties(${target} PROPERTIES LULLWATCH_DLL_VARIABLE ${variable})
     endif()
   endforeach()
 endfunction()
 
 # lullwatch_objects(<name> ON <preset>... SOURCES <src>... [LIBRARIES <lib>...])
-# Code that several programs compile in (a stand-in, a driver): an object
-# library whose users see the headers beside its first source.
+# Code that several programs compile in (a stand-in, a driver, a test
+# source several tests share): an object library whose users see the headers
+# beside its first source. One of the test kind, <library>.test.<name>, is
+# built only with the tests.
 function(lullwatch_objects name)
   cmake_parse_arguments(ARG "" "" "ON;SOURCES;LIBRARIES" ${ARGN})
   lullwatch_part_on(builds ${name} ${ARG_ON})
-  if(NOT builds)
+  if(NOT builds OR (name MATCHES "^[^.]+\\.test\\." AND NOT BUILD_TESTING))
     return()
   endif()
   add_library(${name} OBJECT ${ARG_SOURCES})
@@ -257,9 +261,10 @@ endfunction()
 # `wine-arm64` of testing.cmake makes; on windows-x86 through its emulator,
 # x86-guest/exec.sh, which hands the program, with the variables of its
 # ENVIRONMENT, to the 32-bit Wine of the emulated x86 guest that the fixture
-# `x86-guest` boots (x86-guest/serve.sh, which describes how the two talk). DLL <library> also gives the program
-# <LIBRARY>_DLL, the built file's path. Or, with COMMAND, a test that runs
-# that command on this machine (labels: LABELS, default native).
+# `x86-guest` boots (x86-guest/serve.sh, which describes how the two talk).
+# DLL <library> also gives the program <LIBRARY>_DLL, the built file's path.
+# Or, with COMMAND, a test that runs that command on this machine (labels:
+# LABELS, default native).
 function(lullwatch_test name)
   cmake_parse_arguments(ARG "TEST_JAWT" "DLL" "ON;SOURCES;LIBRARIES;ARGS;ENVIRONMENT;COMMAND;LABELS" ${ARGN})
   lullwatch_part_on(builds ${name} ${ARG_ON})
@@ -278,7 +283,7 @@ function(lullwatch_test name)
   lullwatch_program_links(${name} DLL "${ARG_DLL}" TEST_JAWT "${ARG_TEST_JAWT}"
     LIBRARIES GTest::gtest_main ${ARG_LIBRARIES})
   if(ARG_DLL)
-    string(TOUPPER "${ARG_DLL}_DLL" variable)
+    get_target_property(variable ${ARG_DLL}.natives.dll LULLWATCH_DLL_VARIABLE)
     list(APPEND ARG_ENVIRONMENT "${variable}=$<TARGET_FILE:${ARG_DLL}>")
   endif()
   add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
@@ -406,11 +411,10 @@ function(lullwatch_java_program name)
   endforeach()
   file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${name}.args" CONTENT
     "${args}\"-Djava.library.path=${library_path}\"\n-cp\n\"${class_path}\"\n${ARG_MAIN}\n")
-  lullwatch_part_of(${name}.jar)
-  string(REGEX MATCH "^[^.]+\\.[^.]+" part "${name}")
   if(ARG_DEPENDS)
-    add_dependencies(${part} ${ARG_DEPENDS})
+    add_dependencies(${name}.jar ${ARG_DEPENDS})
   endif()
+  lullwatch_part_of(${name}.jar)
 endfunction()
 
 # lullwatch_junit_test(<name> ON <preset>... SOURCES <file.java>...

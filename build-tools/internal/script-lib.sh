@@ -85,7 +85,7 @@ soak_program() {
   if [ -z "${soak_out:-}" ]; then
     soak_out=$(mktemp -d)
     soak_failed=()
-    trap 'rm -rf "$soak_out"; ${soak_cleanup:-:}' EXIT
+    trap soak_exit EXIT
   fi
   echo
   echo "soak: $name"
@@ -98,6 +98,13 @@ soak_program() {
     echo "  no verdict: FAIL"
     soak_failed+=("$name")
   fi
+}
+
+# soak_exit: what a soak script leaves behind goes when it ends: the programs'
+# output, and the Wine server that on_wine readied.
+soak_exit() {
+  rm -rf "${soak_out:-}"
+  ${soak_cleanup:-:}
 }
 
 soak_verdict() {
@@ -114,5 +121,5 @@ on_wine() {
   windows_dir=$(build_dir "$preset")
   export WINEPREFIX="$windows_dir/wine-prefix" WINE_RUN_STOP=0
   soak_cleanup="build-tools/internal/wine-run.sh --stop"
-  trap 'rm -rf "${soak_out:-}"; $soak_cleanup' EXIT
+  trap soak_exit EXIT
 }
