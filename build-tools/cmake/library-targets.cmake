@@ -15,22 +15,31 @@
 # Names follow one rule: <library>.<kind>[.<name>], kind one of natives,
 # standin, test, fuzz, bench, soak, demo; the deliverable is <library>.
 #
-# ON <preset>... says where a target builds: the presets of
-# CMakePresets.json, `windows` standing for every Windows preset. On any
+# ON <preset>... says where a target builds: the targets of the presets of
+# CMakePresets.json (LULLWATCH_TARGETS, lullwatch.cmake), `windows` standing
+# for every Windows one; a word that is neither stops the configure. On any
 # other preset the helper makes nothing. All but jni_library build only in
 # this tree's own build (CMakeLists.txt at the top): a library configured on
 # its own, as on a Mac, builds its deliverable alone.
 include_guard(GLOBAL)
 
-set(LULLWATCH_WINDOWS_PRESETS windows-x86 windows-x64 windows-arm64)
-
-# lullwatch_on(<out_var> <preset>...): whether this build's preset is among
-# them (`windows`: any of LULLWATCH_WINDOWS_PRESETS).
+# lullwatch_on(<out_var> <preset>...): whether this build's target is among
+# them (`windows`: any windows-* target).
 function(lullwatch_on out_var)
-  set(presets ${ARGN})
-  if("windows" IN_LIST presets)
-    list(APPEND presets ${LULLWATCH_WINDOWS_PRESETS})
-  endif()
+  set(presets "")
+  foreach(word IN LISTS ARGN)
+    if(word STREQUAL "windows")
+      set(windows ${LULLWATCH_TARGETS})
+      list(FILTER windows INCLUDE REGEX "^windows-")
+      list(APPEND presets ${windows})
+    elseif(word IN_LIST LULLWATCH_TARGETS)
+      list(APPEND presets ${word})
+    else()
+      list(JOIN LULLWATCH_TARGETS " " known)
+      message(FATAL_ERROR "ON ${word}: no preset of CMakePresets.json builds '${word}'; "
+        "ON takes windows and the targets: ${known}")
+    endif()
+  endforeach()
   if(LULLWATCH_TARGET IN_LIST presets)
     set(${out_var} TRUE PARENT_SCOPE)
   else()

@@ -6,6 +6,35 @@ include_guard(GLOBAL)
 
 get_filename_component(LULLWATCH_ROOT "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
 
+# The targets this tree builds for, LULLWATCH_TARGETS: the LULLWATCH_TARGET
+# that each configure preset of CMakePresets.json sets, in its order. They are
+# written there alone: the `ON` lists of the libraries' CMakeLists.txt name
+# them, and a preset of one's own (CMakeUserPresets.json) that inherits one of
+# those presets builds the same target. A target that a preset or -D names
+# must be one of them; without one, the build's own platform decides (a
+# library configured on its own, as on a Mac).
+function(lullwatch_preset_targets)
+  file(READ "${LULLWATCH_ROOT}/CMakePresets.json" presets)
+  string(JSON count LENGTH "${presets}" configurePresets)
+  math(EXPR last "${count} - 1")
+  set(targets "")
+  foreach(index RANGE ${last})
+    string(JSON target ERROR_VARIABLE unset GET "${presets}" configurePresets ${index} cacheVariables LULLWATCH_TARGET)
+    if(NOT unset)
+      list(APPEND targets "${target}")
+    endif()
+  endforeach()
+  set(given "$CACHE{LULLWATCH_TARGET}")
+  if(given AND NOT given IN_LIST targets)
+    list(JOIN targets " " known)
+    message(FATAL_ERROR "LULLWATCH_TARGET is '${given}', which no configure preset of CMakePresets.json builds; "
+      "the targets are: ${known}. A preset of your own that inherits one of those presets builds its target.")
+  endif()
+  set(LULLWATCH_TARGETS "${targets}" PARENT_SCOPE)
+endfunction()
+lullwatch_preset_targets()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${LULLWATCH_ROOT}/CMakePresets.json")
+
 if(NOT LULLWATCH_TARGET)
   if(WIN32)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)

@@ -9,7 +9,8 @@
 #              guest (build-tools/x86-guest), one boot for all of them
 #   structure  the PE check of a Windows deliverable (windows-x86, windows-x64
 #              and windows-arm64)
-#   build      the build's own tools (spandsp's and Zig's shared caches)
+#   build      the build's own tools (spandsp's and Zig's shared caches, the
+#              presets)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -91,4 +92,9 @@ if(LULLWATCH_TARGET STREQUAL "linux-x64")
   set_tests_properties(tree.settings-documented PROPERTIES LABELS structure)
   add_test(NAME tree.cited-tests-exist COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/cited-tests-check.py" "${LULLWATCH_ROOT}")
   set_tests_properties(tree.cited-tests-exist PROPERTIES LABELS structure)
+  # A preset of one's own that inherits one of CMakePresets.json builds its
+  # target; a target or ON word that no preset builds stops the configure; a
+  # test preset that runs no test fails.
+  add_test(NAME tree.presets COMMAND "${LULLWATCH_ROOT}/build-tools/internal/presets_test.sh" "${LULLWATCH_ROOT}")
+  set_tests_properties(tree.presets PROPERTIES LABELS build)
 endif()

@@ -26,11 +26,7 @@ work=$(build_dir elsewhere)
 copy=$work/lullwatch-natives-copy
 rm -rf "$work"
 mkdir -p "$copy"
-# The tree as git sees it, uncommitted changes included; nothing git ignores
-# (build/, dist/, demo-out/). Every file takes the time of the copy, as in a
-# fresh clone.
-git ls-files -z --cached --others --exclude-standard \
-  | tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null | tar -C "$copy" --touch -xf -
+tree_copy "$copy"
 builds=$(python3 build-tools/internal/shipped.py builds)
 # The archive names the commit and takes its time: the copy reads them from
 # this tree's repository.

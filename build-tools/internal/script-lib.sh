@@ -50,6 +50,14 @@ build_dir() {
   echo "$root/$1"
 }
 
+# tree_copy DEST: the tree as git sees it, uncommitted changes included and
+# nothing git ignores (build/, dist/, demo-out/), copied into DEST. Every file
+# takes the time of the copy, as in a fresh clone.
+tree_copy() {
+  git ls-files -z --cached --others --exclude-standard \
+    | tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null | tar -C "$1" --touch -xf -
+}
+
 # libraries_with PART: the libraries (jni/<library>/) that have a
 # PART/<library>.PART.sh, which build-tools/run.sh PART runs; in the tree's order.
 libraries_with() {

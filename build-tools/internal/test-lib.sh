@@ -1,0 +1,18 @@
+# What the tests written as scripts share, sourced by each (cache-test.sh for
+# the shared cache's fetchers, presets_test.sh): a scratch folder ($work,
+# removed at the end) and the count of failures.
+# shellcheck shell=bash
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# fail TEXT: counts a failure and says it.
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# said FILE TEXT: whether FILE says TEXT; CMake wraps the lines of its messages.
+said() {
+  tr -s ' \n' '  ' <"$1" | grep -qF -- "$2"
+}
