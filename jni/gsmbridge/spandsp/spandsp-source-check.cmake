@@ -11,8 +11,15 @@ cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/spandsp-source.cmake")
 
 spandsp_tarball(tarball "${CACHE}")
-set(expected "${SPANDSP}/expected")
-file(REMOVE_RECURSE "${expected}")
+# What is expected is made in a folder of this run's own, removed at the end,
+# so that two builds of one tree at once never check against each other's
+# half-made one.
+execute_process(COMMAND mktemp -d "${SPANDSP}/expected.XXXXXXXX"
+  OUTPUT_VARIABLE expected OUTPUT_STRIP_TRAILING_WHITESPACE
+  ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "spandsp: no folder to unpack the pinned tarball into for the check: ${why}")
+endif()
 spandsp_extract("${tarball}" "${expected}/source")
 spandsp_write_config("${expected}/config" "${WINDOWS}")
 

@@ -6,9 +6,10 @@
 # removed file in the unpacked tree fails the build and the configure, naming
 # the file, whatever the rest of the build folder is made to say of it; so
 # does an edited or added file among the config headers the build writes,
-# which fails the build; a tarball that is not the pinned one is refused and
-# kept, also by a build configured before it changed; and a cache without it
-# gets one message naming the cache.
+# which fails the build; builds of one tree at once each pass the check; a
+# tarball that is not the pinned one is refused and kept, also by a build
+# configured before it changed; and a cache without it gets one message
+# naming the cache.
 #   spandsp_cache_test.sh ROOT TOOLCHAIN_FILE
 set -uo pipefail
 root=$1 toolchain=$2
@@ -42,6 +43,21 @@ if configure && [ "$(units)" -gt 0 ] && configure; then
 else
   fail "a clean configure and build from the cache without network: $(tail -n 20 "$work/log")"
 fi
+
+# Builds of one tree at once: each one's check passes, whatever the others
+# do at the same moment, and leaves nothing of its own behind.
+for round in 1 2 3; do
+  pids=()
+  for build in 1 2 3 4; do
+    cmake --build "$work/build" --target spandsp_source_check >"$work/at-once-$build" 2>&1 &
+    pids+=($!)
+  done
+  for build in 1 2 3 4; do
+    wait "${pids[build - 1]}" || fail "round $round: one of four builds at once failed its check: $(tail -n 20 "$work/at-once-$build")"
+  done
+done
+left=$(find "$work/build/_deps/spandsp" -mindepth 1 -maxdepth 1 ! -name source ! -name source.from ! -name config)
+[ -z "$left" ] || fail "the checks left behind: $left"
 
 # What the units compile from, changed after a configure: the build refuses
 # it, naming the file; the next configure refuses a changed tree too (and
@@ -101,5 +117,6 @@ said "$work/err" "not in the cache $work/cache/spandsp and could not be fetched"
   fail "no message naming the cache: $(cat "$work/err")"
 
 [ "$failures" -eq 0 ] && echo "spandsp cache: reused offline whatever the index, reconfigure rebuilds nothing," \
+  "builds at once each checked," \
   "a changed unpacked tree, config header or tarball refused with the reason, nothing good deleted"
 exit $((failures > 0))
