@@ -165,7 +165,7 @@ const PixelFormat* pixelFormatOf(jint code) {
 // What the calling thread hands to the main thread, by value.
 struct Paint {
   JAWT_DrawingSurfaceInfo* info;
-  const jbyte* pixels;  // null for a null array, or when its elements could not be had
+  const jbyte* pixels;  // null for a null array
   jsize pixelsLength;
   jint pixelFormat, width, height;
   jint x, y, destWidth, destHeight;
@@ -259,7 +259,8 @@ struct Quietly {
 
 // The steps both natives share: the AWT, the component's drawing surface,
 // its lock and its info, then `work` on the info, then the give-backs, in
-// reverse order. Each JAWT step is followed by the pending-exception check.
+// reverse order. Each JAWT step, and the work, is followed by the
+// pending-exception check.
 // Without a surface or a lock there is nothing to work on; what was
 // obtained is still given back.
 template <typename Work>
@@ -281,6 +282,13 @@ void withSurfaceInfo(JNIEnv* env, jobject component, Work work) {
     checkPending(env);
     if (info) {
       work(info.get());
+      // What the work left pending (the OutOfMemoryError of missing array
+      // elements) is the call's failure and ends the body before the info
+      // goes back. JAWT's give-backs are not among the few calls JNI allows
+      // with an exception pending: on the way out it is held aside while
+      // the holders give back, and the bracket throws it again, so the
+      // caller sees it and not what a give-back left.
+      checkPending(env);
       info.free();
       checkPending(env);
     }
@@ -293,10 +301,9 @@ void withSurfaceInfo(JNIEnv* env, jobject component, Work work) {
 
 // The native-method bracket: an autorelease scope around the body, and any
 // Foundation exception from the body left thrown for the Java caller. A Java
-// exception still pending then was pending before that one was raised (the
-// OutOfMemoryError of missing elements; the give-backs on the way out leave
-// none): it came first and is what the caller sees, and throwing another
-// would call JNI with it pending.
+// exception still pending then was left by the step that raised that one
+// (the give-backs on the way out leave none): it came first and is what the
+// caller sees, and throwing another would call JNI with it pending.
 template <typename Body>
 void nativeMethod(JNIEnv* env, Body body) {
   auto token = SEAM_NATIVE_METHOD_ENTER();
@@ -323,6 +330,9 @@ JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_mac
       // elements are given back however the paint ends.
       const jsize length = pixels != nullptr ? env->GetArrayLength(pixels) : 0;
       lullwatch::ReadOnlyElements<Quietly> elements(env, pixels);
+      // Without them the JVM has left OutOfMemoryError pending: the paint
+      // ends with it, and the layer is neither shown nor changed.
+      if (pixels != nullptr && !elements) return;
       const Paint paint = {info, elements.bytes(), length, pixelFormat, width, height, x, y, destWidth, destHeight};
       SEAM_ON_MAIN_THREAD_WAITING(^{ paintLayer(paint); });
       elements.release();

@@ -202,7 +202,7 @@ class Run {
     const bool workRaised = checkException(c);
     const int runs = frameworks_.mainThreadRuns - runsBefore;
     CHECK(runs == 0 || runs == 1);
-    if (c.jawtFailure >= 4) CHECK(runs == 0);
+    if (c.jawtFailure >= 4 || (c.noElements && ran("GetByteArrayElements"))) CHECK(runs == 0);
     checkLayer(c, before, runs == 1, workRaised, pixels);
 
     fake_.clear();
@@ -270,17 +270,12 @@ class Run {
   }
 
   // The exception of the call's first failure. The OutOfMemoryError of
-  // missing elements stays pending until the check after the info is
-  // freed; a Java exception raised before that check takes its place, as a
-  // new one does in a JVM, while those of later give-backs change nothing.
-  // Returns whether the main-thread work raised, which leaves the layer as
-  // it was.
+  // missing elements ends the paint before anything is handed over, and
+  // what the give-backs after it raise changes nothing. Returns whether the
+  // main-thread work raised, which leaves the layer as it was.
   bool checkException(const Call& c) {
     const bool workRaised = c.workRaises && touched(kWorkRaisesAt);
-    const bool javaBeforeTheCheck =
-        c.raiseAt != nullptr && !c.foundation &&
-        (c.raiseAt == std::string("main thread") || c.raiseAt == std::string("FreeDrawingSurfaceInfo"));
-    if (c.noElements && ran("GetByteArrayElements") && !javaBeforeTheCheck) {
+    if (c.noElements && ran("GetByteArrayElements")) {
       CHECK(fake_.pendingClass() == "java/lang/OutOfMemoryError");
       CHECK(!fake_.pendingMessage());
     } else if (c.raiseAt != nullptr && ran(c.raiseAt)) {

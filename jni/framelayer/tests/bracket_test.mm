@@ -107,7 +107,7 @@ TEST_F(FrameLayerCallTest, AJavaExceptionAfterAnyStepEndsTheCallAndReachesTheCal
       {"GetDrawingSurfaceInfo",
        {"JAWT_GetAWT", "GetDrawingSurface", "Lock", "GetDrawingSurfaceInfo", "FreeDrawingSurfaceInfo", "Unlock",
         "FreeDrawingSurface"}},
-      // No check until the info is freed: the array's steps run to their end.
+      // No check until the work is done: the array's steps run to their end.
       {"GetByteArrayElements", kPaintSteps},
       {"ReleaseByteArrayElements", kPaintSteps},
       {"FreeDrawingSurfaceInfo", kPaintSteps},
@@ -243,10 +243,10 @@ TEST_F(FrameLayerCallTest, EachFailureReachesTheCallerAsJavaNativeFoundationThro
 }
 
 // Failures one after another: a give-back that fails while an earlier
-// failure unwinds the body, or a Foundation exception while the
-// OutOfMemoryError of missing elements is pending. The rest is still given
-// back, JNI is not called with an exception pending, and the caller sees
-// the first failure, whichever kinds they are.
+// failure unwinds the body, also while the OutOfMemoryError of missing
+// elements does. The rest is still given back, neither JNI nor JAWT is
+// called with an exception pending, and the caller sees the first failure,
+// whichever kinds they are.
 TEST_F(FrameLayerCallTest, TheFirstFailureIsTheOneTheCallerSees) {
   struct Failure {
     const char* step;
@@ -268,11 +268,13 @@ TEST_F(FrameLayerCallTest, TheFirstFailureIsTheOneTheCallerSees) {
       {{{"Lock", nullptr}, {"FreeDrawingSurface", kState}}, false, "java/lang/RuntimeException",
        macstandin::runtimeExceptionMessage("from Lock")},
       {{{"FreeDrawingSurfaceInfo", nullptr}, {"Unlock", kState}}, true, "java/lang/OutOfMemoryError", ""},
+      {{{"FreeDrawingSurfaceInfo", kState}, {"FreeDrawingSurface", nullptr}}, true, "java/lang/OutOfMemoryError", ""},
   };
   for (const Case& c : cases) {
     for (Native native : {Native::paint, Native::hide}) {
       if (c.missingElements && native == Native::hide) continue;
-      SCOPED_TRACE(std::string("first at ") + c.failures[0].step + ", " + nameOf(native));
+      SCOPED_TRACE(std::string(c.missingElements ? "missing elements, then " : "first ") + "at " +
+                   c.failures[0].step + ", " + nameOf(native));
       resetJawt();
       fake.failGetElements = c.missingElements;
       onStep = [&](const std::string& step) {
@@ -291,6 +293,41 @@ TEST_F(FrameLayerCallTest, TheFirstFailureIsTheOneTheCallerSees) {
     }
   }
   fake.failGetElements = false;
+}
+
+// Without the array's elements a paint ends with the JVM's OutOfMemoryError
+// and hands nothing to the main thread: no layer is made, and one that is
+// hidden stays hidden with its contents and frame. What JAWT gave goes back.
+TEST_F(FrameLayerCallTest, WithoutTheArraysElementsAPaintLeavesTheLayerAsItWas) {
+  const Steps kSteps = {"JAWT_GetAWT",    "GetDrawingSurface",      "Lock",   "GetDrawingSurfaceInfo",
+                        "GetArrayLength", "GetByteArrayElements",   "FreeDrawingSurfaceInfo", "Unlock",
+                        "FreeDrawingSurface"};  // nothing handed over, no elements to give back
+  const auto paintWithoutElements = [&] {
+    journal.clear();
+    const int runs = frameworks.mainThreadRuns;
+    const size_t touches = frameworks.touches.size();
+    fake.failGetElements = true;
+    paint(fake.byteArray({4, 5, 6}), 1, 1, 1, CGRectMake(1, 2, 3, 4));
+    fake.failGetElements = false;
+    EXPECT_EQ(journal, kSteps);
+    EXPECT_EQ(frameworks.mainThreadRuns, runs);
+    EXPECT_EQ(frameworks.touches.size(), touches);
+    EXPECT_EQ(fake.pendingClass(), "java/lang/OutOfMemoryError");
+    fake.clear();
+  };
+  {
+    SCOPED_TRACE("no layer yet");
+    paintWithoutElements();
+    EXPECT_EQ(layer(), nil);
+  }
+  SCOPED_TRACE("a hidden layer");
+  paint(fake.byteArray({1, 2, 3}), 1, 1, 1, CGRectMake(5, 6, 7, 8));
+  hide();
+  id image = [layer() contents];
+  paintWithoutElements();
+  EXPECT_TRUE([layer() isHidden]);
+  EXPECT_EQ([layer() contents], image);
+  EXPECT_EQ([layer() frame], CGRectMake(5, 6, 7, 8));
 }
 
 TEST_F(FrameLayerCallTest, ANullScopeTokenIsNotClosed) {

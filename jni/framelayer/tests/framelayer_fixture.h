@@ -31,7 +31,8 @@ extern const std::vector<std::string> kPaintSteps;
 std::vector<std::string> withoutArraySteps(std::vector<std::string> steps);
 
 // After every test, however it went: no JNI call was made that JNI forbids
-// at that point; every drawing surface, lock, info and the array's elements
+// at that point, and no JAWT call with a Java exception pending; every
+// drawing surface, lock, info and the array's elements
 // were given back, and nothing that was not obtained; every native-method
 // scope was closed; the layers were touched on the main thread only; and no
 // image, provider, data object, colour space or layer outlives the

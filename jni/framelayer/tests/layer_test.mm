@@ -169,45 +169,36 @@ TEST_F(FrameLayerTest, OtherCodesOnlyMakeAndShowTheLayer) {
 
 // Sizes the frame cannot have, an array that does not hold it, or no array
 // at all: the layer is shown as for an unknown code, and no byte is read
-// from the array.
+// from the array. (Without the array's elements nothing is shown:
+// FrameLayerCallTest.WithoutTheArraysElementsAPaintLeavesTheLayerAsItWas.)
 TEST_F(FrameLayerTest, NothingIsCopiedThatIsNotAllInTheArray) {
   struct Case {
     const char* name;
     jint width, height, pixelFormat;
     jsize length;
-    bool noElements;
     bool nullArray = false;
   };
   const Case cases[] = {
-      {"zero width", 0, 1, 1, 16, false},
-      {"negative height", 1, -1, 2, 16, false},
-      {"both sizes negative", -2, -2, 1, 16, false},
-      {"width times height beyond 32 bits", 65536, 65536, 1, 16, false},
-      {"times bytes per pixel beyond 32 bits, wrapping to the array's length", 65536, 21846, 1, 131072, false},
-      {"an array one byte short", 2, 2, 1, 11, false},
-      {"an array one byte short, code 2", 2, 1, 2, 7, false},
-      {"no elements", 1, 1, 1, 3, true},
-      {"a null array, which JNI is not handed", 1, 1, 1, 0, false, true},
+      {"zero width", 0, 1, 1, 16},
+      {"negative height", 1, -1, 2, 16},
+      {"both sizes negative", -2, -2, 1, 16},
+      {"width times height beyond 32 bits", 65536, 65536, 1, 16},
+      {"times bytes per pixel beyond 32 bits, wrapping to the array's length", 65536, 21846, 1, 131072},
+      {"an array one byte short", 2, 2, 1, 11},
+      {"an array one byte short, code 2", 2, 1, 2, 7},
+      {"a null array, which JNI is not handed", 1, 1, 1, 0, true},
   };
   paint(fake.byteArray({1, 2, 3}), 1, 1, 1, CGRectMake(5, 6, 7, 8));
   id image = [layer() contents];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     hide();
-    fake.failGetElements = c.noElements;
     paint(c.nullArray ? nullptr : fake.byteArray(c.length, 9), c.width, c.height, c.pixelFormat,
           CGRectMake(1, 2, 3, 4));
     EXPECT_FALSE([layer() isHidden]);
     EXPECT_EQ([layer() contents], image);
     EXPECT_EQ([layer() frame], CGRectMake(5, 6, 7, 8));
-    if (c.noElements) {
-      EXPECT_EQ(fake.pendingClass(), "java/lang/OutOfMemoryError");
-      EXPECT_EQ(fake.count("ReleaseByteArrayElements"), fake.count("GetByteArrayElements") - 1);
-    } else {
-      EXPECT_FALSE(fake.pending());
-    }
-    fake.clear();
-    fake.failGetElements = false;
+    EXPECT_FALSE(fake.pending());
   }
 }
 

@@ -27,7 +27,7 @@ struct Controls {
 
   // What was done.
   std::vector<std::string> calls;     // each step, in order
-  std::vector<std::string> misuse;    // steps given what was not obtained
+  std::vector<std::string> misuse;    // steps given what was not obtained, or called with a Java exception pending
   jint version = 0;                   // set by the caller of JAWT_GetAWT
   jobject target = nullptr;           // given to GetDrawingSurface
   int surfaces = 0, locks = 0, infos = 0;  // obtained and not given back

@@ -1,13 +1,16 @@
 // Stand-in libjawt: JAWT_GetAWT with the layer-based drawing surface of
 // JAWT_VERSION_1_7. The surface-layers object lives across calls, as AWT's
 // does for a component. Every step is recorded; a test can make any step
-// fail, and check that what was obtained was given back, and only that.
+// fail, and check that what was obtained was given back, and only that, and
+// that no step was called with a Java exception pending: JAWT's functions
+// are not among the few that JNI allows then.
 #include <jawt_md.h>
 
 #include "../controls/jawt_standin.h"
 #include "../controls/macos_standins.h"
 
 #include <set>
+#include <string>
 
 @interface LWSurfaceLayers : NSObject <JAWT_SurfaceLayers> {
  @private
@@ -58,12 +61,28 @@ void step(const char* name) {
 
 void misuse(const char* what) { controls->misuse.push_back(what); }
 
+// Asked of the env as each step is entered, before the test's hook can
+// leave anything pending. ExceptionCheck is one of the calls JNI allows
+// with an exception pending.
+void enter(JNIEnv* env, const char* name) {
+  if (env != nullptr && env->ExceptionCheck()) misuse((std::string(name) + " with a Java exception pending").c_str());
+}
+
 Surface* surfaceOf(JAWT_DrawingSurface* ds) {
   auto* surface = reinterpret_cast<Surface*>(ds);
   return surfaces.count(surface) ? surface : nullptr;
 }
 
+// The env of the call that obtained the surface, for the steps that are
+// given only the surface or its info.
+JNIEnv* envOf(JAWT_DrawingSurface* ds) {
+  Surface* surface = surfaceOf(ds);
+  return surface != nullptr ? surface->ds.env : nullptr;
+}
+JNIEnv* envOf(JAWT_DrawingSurfaceInfo* info) { return infos.count(info) ? envOf(info->ds) : nullptr; }
+
 jint JNICALL lock(JAWT_DrawingSurface* ds) {
+  enter(envOf(ds), "Lock");
   step("Lock");
   Surface* surface = surfaceOf(ds);
   if (surface == nullptr || surface->locked) {
@@ -79,6 +98,7 @@ jint JNICALL lock(JAWT_DrawingSurface* ds) {
 }
 
 JAWT_DrawingSurfaceInfo* JNICALL getDrawingSurfaceInfo(JAWT_DrawingSurface* ds) {
+  enter(envOf(ds), "GetDrawingSurfaceInfo");
   step("GetDrawingSurfaceInfo");
   Surface* surface = surfaceOf(ds);
   if (surface == nullptr || !surface->locked) {
@@ -95,6 +115,7 @@ JAWT_DrawingSurfaceInfo* JNICALL getDrawingSurfaceInfo(JAWT_DrawingSurface* ds) 
 }
 
 void JNICALL freeDrawingSurfaceInfo(JAWT_DrawingSurfaceInfo* info) {
+  enter(envOf(info), "FreeDrawingSurfaceInfo");
   if (infos.erase(info) != 0) {
     delete info;
     --controls->infos;
@@ -105,6 +126,7 @@ void JNICALL freeDrawingSurfaceInfo(JAWT_DrawingSurfaceInfo* info) {
 }
 
 void JNICALL unlock(JAWT_DrawingSurface* ds) {
+  enter(envOf(ds), "Unlock");
   Surface* surface = surfaceOf(ds);
   if (surface != nullptr && surface->locked) {
     surface->locked = false;
@@ -116,6 +138,7 @@ void JNICALL unlock(JAWT_DrawingSurface* ds) {
 }
 
 JAWT_DrawingSurface* JNICALL getDrawingSurface(JNIEnv* env, jobject target) {
+  enter(env, "GetDrawingSurface");
   step("GetDrawingSurface");
   controls->target = target;
   if (controls->noSurface) return nullptr;
@@ -132,6 +155,7 @@ JAWT_DrawingSurface* JNICALL getDrawingSurface(JNIEnv* env, jobject target) {
 }
 
 void JNICALL freeDrawingSurface(JAWT_DrawingSurface* ds) {
+  enter(envOf(ds), "FreeDrawingSurface");
   Surface* surface = surfaceOf(ds);
   if (surface == nullptr || surface->locked) {
     misuse("FreeDrawingSurface");
@@ -154,8 +178,9 @@ jobject JNICALL getComponent(JNIEnv*, void*) {
 
 extern "C" {
 
-JNIEXPORT jboolean JNICALL JAWT_GetAWT(JNIEnv*, JAWT* awt) {
+JNIEXPORT jboolean JNICALL JAWT_GetAWT(JNIEnv* env, JAWT* awt) {
   if (controls == nullptr) lullwatch_jawt_standin_reset();
+  enter(env, "JAWT_GetAWT");
   controls->version = awt->version;
   step("JAWT_GetAWT");
   if (controls->failGetAWT || awt->version != JAWT_VERSION_1_7) return JNI_FALSE;
