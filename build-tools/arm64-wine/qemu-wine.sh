@@ -8,7 +8,9 @@
 # comes back through this script, and no binfmt_misc registration of the
 # kernel is needed.
 here=$(dirname "$(readlink -f "$0")")
+# root.sh unpacks qemu-user beside the root: root/usr/lib/wine is here.
+qemu=$here/../../../../qemu/usr/bin/qemu-aarch64-static
 case ${0##*/} in
-  wineserver) exec qemu-aarch64-static "$here/wineserver64" "$@" ;;
-  *) exec qemu-aarch64-static -0 "$0" "$here/wine64.aarch64" "$@" ;;
+  wineserver) exec "$qemu" "$here/wineserver64" "$@" ;;
+  *) exec "$qemu" -0 "$0" "$here/wine64.aarch64" "$@" ;;
 esac

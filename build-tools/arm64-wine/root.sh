@@ -10,7 +10,10 @@
 # paths: their ELF interpreter is the root's own dynamic linker, by its
 # absolute path, and they find the root's libraries by a run path relative to
 # themselves; the root's /usr/lib/wine/wine64 and wineserver become
-# qemu-wine.sh, which starts them under qemu-aarch64-static. Wine then sees
+# qemu-wine.sh, which starts them under qemu-aarch64-static, unpacked beside
+# the root from Debian's qemu-user-static: installing that package would
+# register qemu with the kernel for every foreign binary on the machine
+# (binfmt_misc, again at every boot), which nothing here needs. Wine then sees
 # this machine's file system as it is (its Z: drive is the real /), as the
 # x64 Wine does. (With QEMU_LD_PREFIX, qemu would show Wine the root as /:
 # Wine then finds no drive for a program's own path, and GetModuleFileName
@@ -32,8 +35,8 @@ die() {
 }
 
 key=$(cat "$here/root.sh" "$here/qemu-wine.sh" "$here/../internal/debian-build.sh" | sha256sum | cut -c1-16)
-if [ -e "$cache/$key/ready" ]; then
-  touch "$cache/$key/ready"
+mkdir -p "$cache" 2>/dev/null || true
+if [ -d "$cache" ] && cached_ready "$cache/$key"; then
   cd "$cache/$key" && pwd
   exit 0
 fi
@@ -65,9 +68,9 @@ mkdir -p "$root" "$apt_dir/sources" "$apt_dir/preferences" "$apt_dir/lists/parti
 mapfile -t archives < <(debian_archives)
 printf '%s\n' "${archives[@]}" | grep -q ' bookworm$' || die "no Debian bookworm archive in this machine's apt sources"
 printf '%s\n' "${archives[@]}" | awk '{
-  printf "Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nArchitectures: arm64\n", $1, $2
+  printf "Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nArchitectures: arm64 amd64\n", $1, $2
   printf "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\n" }' >"$apt_dir/sources/debian.sources"
-apt_opts=(-q -o APT::Architecture=arm64 -o APT::Architectures=arm64
+apt_opts=(-q -o APT::Architecture=arm64 -o APT::Architectures::=arm64 -o APT::Architectures::=amd64
   -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/sources"
   -o Dir::Etc::Preferences=/dev/null -o "Dir::Etc::PreferencesParts=$apt_dir/preferences"
   -o "Dir::State=$apt_dir" -o "Dir::State::status=$apt_dir/status" -o "Dir::Cache=$apt_dir/cache"
@@ -76,6 +79,11 @@ apt_opts=(-q -o APT::Architecture=arm64 -o APT::Architectures=arm64
 step "building the arm64 Wine root in $final (once per machine; a minute or two)"
 run apt-get "${apt_opts[@]}" update
 run apt-get "${apt_opts[@]}" install -y --download-only --no-install-recommends wine64
+# This machine's qemu-user, the one package of the host's architecture.
+mkdir -p "$apt_dir/host"
+(cd "$apt_dir/host" && run apt-get "${apt_opts[@]}" download "qemu-user-static:$(dpkg --print-architecture)")
+run dpkg-deb --extract "$apt_dir"/host/qemu-user-static_*.deb "$work/qemu"
+[ -x "$work/qemu/usr/bin/qemu-aarch64-static" ] || die "Debian's qemu-user-static has no /usr/bin/qemu-aarch64-static"
 debs=("$apt_dir"/cache/archives/*.deb)
 step "unpacking ${#debs[@]} packages"
 for deb in "${debs[@]}"; do
@@ -102,5 +110,5 @@ version=$("$final/root/usr/lib/wine/wine64" --version 2>&1) || die "the root's W
 touch "$final/ready"
 step "root ready: $version"
 # Roots of other recipes that no run has used for a week go.
-find "$cache" -mindepth 2 -maxdepth 2 -name ready -mtime +7 -printf '%h\n' | xargs -r rm -rf --one-file-system
+prune_unused "$cache"
 echo "$final"

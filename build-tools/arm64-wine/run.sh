@@ -11,10 +11,6 @@
 # runs the root's Wine here as it runs the machine's x64 Wine.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-command -v qemu-aarch64-static >/dev/null || {
-  echo "arm64 Wine: qemu-aarch64-static is not installed (Debian's qemu-user-static; build-tools/bootstrap.sh installs it)" >&2
-  exit 127
-}
 if [ "${1:-}" = --init ]; then
   image=$("$here/root.sh") || exit
 elif ! image=$("$here/root.sh" --cached); then

@@ -90,15 +90,25 @@ endif()
 # JNI headers: the installed JDK's jni.h and jawt.h everywhere; its
 # machine-dependent part on Linux, our own for Windows; and the painters'
 # scoped holders (holders/).
+# The JDK is chosen, not whatever comes first on PATH or in JAVA_HOME: the
+# DLLs' debug information holds jni.h's types, which change between JDK
+# versions. On Debian it is the OpenJDK 17 that bootstrap.sh installs (also
+# where another JDK is installed beside it), elsewhere the JDK of the javac
+# on PATH; the build's Java programs and tests run on it too.
 if(NOT LULLWATCH_JDK_HOME)
-  find_program(LULLWATCH_JAVAC javac REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-  get_filename_component(javac_real "${LULLWATCH_JAVAC}" REALPATH)
+  file(GLOB LULLWATCH_JAVAC /usr/lib/jvm/java-17-openjdk-*/bin/javac)
+  if(NOT LULLWATCH_JAVAC)
+    find_program(LULLWATCH_JAVAC javac REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+  endif()
+  list(GET LULLWATCH_JAVAC 0 javac)
+  get_filename_component(javac_real "${javac}" REALPATH)
   get_filename_component(LULLWATCH_JDK_HOME "${javac_real}/../.." ABSOLUTE)
   set(LULLWATCH_JDK_HOME "${LULLWATCH_JDK_HOME}" CACHE PATH "JDK whose jni.h and jawt.h are used")
 endif()
 set(LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_JDK_HOME}/include" "${LULLWATCH_ROOT}/holders")
 if(WIN32)
   list(APPEND LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_ROOT}/windows-jni")
+  add_compile_options("-ffile-prefix-map=${LULLWATCH_JDK_HOME}=/jdk")
 else()
   list(APPEND LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_JDK_HOME}/include/linux")
 endif()

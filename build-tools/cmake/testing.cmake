@@ -50,6 +50,15 @@ if(LULLWATCH_ZIG)
   set_tests_properties(zig.cache PROPERTIES LABELS build SKIP_RETURN_CODE 77)
 endif()
 
+# The caches of systems built from Debian's packages (the arm64 Wine root,
+# the x86 guest's image) and what bootstrap.sh installs: nothing registered
+# with the kernel for every foreign binary.
+if(LULLWATCH_TARGET STREQUAL "linux-x64")
+  add_test(NAME tree.cache-prune COMMAND "${LULLWATCH_ROOT}/build-tools/internal/cache_prune_test.sh")
+  add_test(NAME tree.no-binfmt COMMAND "${LULLWATCH_ROOT}/build-tools/internal/binfmt_test.sh")
+  set_tests_properties(tree.cache-prune tree.no-binfmt PROPERTIES LABELS build)
+endif()
+
 # The 32-bit programs run in an emulated x86-64 guest (this machine runs no
 # 32-bit code): the setup test boots it, building its image on first use, and
 # the toolchain's emulator (build-tools/x86-guest/exec.sh) hands each program

@@ -33,7 +33,7 @@ list(GET windows_version_parts 1 LULLWATCH_WINDOWS_MINOR)
 math(EXPR windows_winnt "(${LULLWATCH_WINDOWS_MAJOR} << 8) | ${LULLWATCH_WINDOWS_MINOR}" OUTPUT_FORMAT HEXADECIMAL)
 add_compile_definitions(_WIN32_WINNT=${windows_winnt} WINVER=${windows_winnt})
 # Debug information for every unit, its paths under one fixed name for the
-# top of the tree, so the split debug files (and through their CRC the DLLs)
+# top of the tree (and one for the JDK, lullwatch.cmake), so the split debug files (and through their CRC the DLLs)
 # do not depend on where the tree was checked out.
 add_compile_options(-g "-ffile-prefix-map=${LULLWATCH_ROOT}=/lullwatch-natives")
 string(FIND "${CMAKE_BINARY_DIR}/" "${LULLWATCH_ROOT}/" binary_dir_at)
@@ -75,6 +75,15 @@ function(lullwatch_windows_deliverable name)
       COMMENT "Moving the PDB of ${name}.dll to ${LULLWATCH_DEBUG_DIR}"
       VERBATIM)
     set_target_properties(${name} PROPERTIES LULLWATCH_DEBUG_FILE "${debug_file}")
+    # Before anything of a DLL compiles, the unpacked Zig is checked against
+    # its pinned tarball again (fetch-zig.sh, about 4 s a build): an edit
+    # there would reach every DLL through its headers and C runtime.
+    if(NOT TARGET zig_source_check)
+      add_custom_target(zig_source_check
+        COMMAND "${LULLWATCH_ROOT}/build-tools/toolchains/fetch-zig.sh" >/dev/null
+        COMMENT "Checking the unpacked Zig against its pinned tarball")
+    endif()
+    add_dependencies(${name} zig_source_check)
     return()
   endif()
   target_link_options(${name} PRIVATE "LINKER:--no-insert-timestamp,--disable-auto-image-base")

@@ -9,7 +9,7 @@ unshare -n true 2>/dev/null || { echo "unshare -n is not available here: the net
 source "$(dirname "${BASH_SOURCE[0]}")/test-lib.sh"
 
 # offline COMMAND...: COMMAND with $work/cache as the cache and no network;
-# npm, which retries a registry it cannot reach for a minute, tries once.
+# curl and apt fail at once without a network.
 offline() {
-  LULLWATCH_CACHE_DIR=$work/cache npm_config_fetch_retries=0 unshare -n "$@"
+  LULLWATCH_CACHE_DIR=$work/cache unshare -n "$@"
 }

@@ -28,3 +28,30 @@ run() {
     exit 1
   }
 }
+
+# Each such system is kept in a cache folder of its own, named for its
+# recipe, which is ready once it holds a file `ready`; the cache's .lock is
+# taken shared by whoever uses a system and alone by whoever builds or
+# prunes one, so no one takes a system that is being removed.
+
+# cached_ready DIR: whether the system in DIR is ready, marking it used (the
+# prune keeps what was used in the last week).
+cached_ready() {
+  local ready=1
+  exec 8>"$(dirname "$1")/.lock"
+  flock -s 8
+  [ -e "$1/ready" ] && touch -c "$1/ready" && ready=0
+  exec 8>&-
+  return $ready
+}
+
+# prune_unused CACHE: removes the systems of CACHE that no run has used for a
+# week, each one's ready mark first, so that a half-removed system never
+# looks ready. Call it holding CACHE's lock alone.
+prune_unused() {
+  local ready
+  while IFS= read -r -d '' ready; do
+    rm -f "$ready"
+    rm -rf --one-file-system "$(dirname "$ready")"
+  done < <(find "$1" -mindepth 2 -maxdepth 2 -name ready -mtime +7 -print0)
+}

@@ -44,6 +44,10 @@ FORBIDDEN_IMPORTS = {"AddVectoredExceptionHandler", "AddVectoredContinueHandler"
 # threads, which a deliverable does not link), and frees that list at process
 # detach. With neither list filled they call nothing and install nothing.
 CRT_TLS_CALLBACKS = {"__dyn_tls_init", "__dyn_tls_dtor"}
+# The slots of the callback array that the C runtime fills with them
+# (tlssup.c): how a callback is named where the runtime's debug information is
+# not linked (the arm64 DLLs, zig-crt.py) and a static function has no name.
+CRT_TLS_SLOTS = {"__xl_c": "__dyn_tls_init", "__xl_d": "__dyn_tls_dtor"}
 
 
 def bare_symbol(name, x86):
@@ -93,7 +97,7 @@ class Pe:
         return None
 
     def tls_callbacks(self):
-        """The VAs in the TLS directory's callback array."""
+        """(slot VA, callback VA) of each entry of the TLS directory's callback array."""
         rva, size = self.directories[9] if len(self.directories) > 9 else (0, 0)
         if not size:
             return []
@@ -105,7 +109,7 @@ class Pe:
             va = struct.unpack_from(word, self.read(array - self.image_base + width * len(callbacks), width))[0]
             if not va:
                 break
-            callbacks.append(va)
+            callbacks.append((array + width * len(callbacks), va))
         return callbacks
 
     def version_info(self):
@@ -179,6 +183,22 @@ def pdb_identity(path):
     return data[at + 12:at + 28], struct.unpack_from("<I", data, at + 8)[0]
 
 
+# What a PDB may name by an absolute path: the tree, Zig's headers and the JDK,
+# by the fixed names the build gives them (a path of the machine that built it
+# would make the PDB differ from one machine, cache or user to the next).
+PDB_PATH_PREFIXES = (b"/lullwatch-natives/", b"/zig/lib/", b"/jdk/")
+
+
+def pdb_machine_paths(path):
+    """The absolute paths in a PDB that are not under PDB_PATH_PREFIXES."""
+    with open(path, "rb") as f:
+        data = f.read()
+    # Two folders deep at least: the PDB's own stream names (/names,
+    # /LinkInfo, /src/headerblock) are not paths.
+    found = {m.group(0) for m in re.finditer(rb"(?<![\x21-\x7e])(?:/[\w.+~@ -]+){3,}", data)}
+    return sorted(p.decode(errors="replace") for p in found if not p.startswith(PDB_PATH_PREFIXES))
+
+
 def pdb_symbols(pdbutil, path, pe):
     """{VA: name} of a PDB's procedures and public symbols."""
     out = subprocess.run([pdbutil, "dump", "-symbols", "-publics", path], check=True, capture_output=True,
@@ -231,6 +251,10 @@ def shipping_checks(a, imports):
             found = f"{record[0]} with GUID {record[1].hex()} and age {record[2]}" if record else "missing"
             errors.append(f"the CodeView record is {found}, want {want_record[0]} with the PDB's GUID "
                           f"{guid.hex()} and age {age}")
+        machine_paths = pdb_machine_paths(a.debug_file)
+        if machine_paths:
+            errors.append(f"the PDB names {len(machine_paths)} paths of the machine that built it: "
+                          + ", ".join(machine_paths[:5]))
         pdbutil = re.sub(r"objdump(-\d+)?$", r"pdbutil\1", a.objdump)
         table = pdb_symbols(pdbutil, a.debug_file, pe)
     elif a.debug_file:
@@ -243,7 +267,8 @@ def shipping_checks(a, imports):
         table = symbols(nm, a.debug_file)
     if a.debug_file:
         x86 = not pe.pe32plus
-        names = [bare_symbol(table.get(va, f"{va:#x}"), x86) for va in callbacks]
+        names = [bare_symbol(table.get(va) or CRT_TLS_SLOTS.get(bare_symbol(table.get(slot, ""), x86), f"{va:#x}"), x86)
+                 for slot, va in callbacks]
         lines.append("  TLS callbacks: " + (", ".join(names) or "none"))
         for name in names:
             if name not in CRT_TLS_CALLBACKS:

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Proves that the release archive does not depend on the machine, the path or
-# the time it was built at: builds what ships again in a copy of this tree at
-# another path, pinned to one CPU with one job (so a tool that splits its
-# work by the CPUs it sees does so differently), later, from files of other
-# times, with another umask and time zone; makes the archive there and
-# compares it byte for byte with dist/release/'s, naming every file that
-# differs. What is built is what the shipping records (dist/ships/) say
-# makes each shipped file (build-tools/internal/shipped.py builds), so a new
-# deliverable is covered as soon as the build records it. Run after
-# build-tools/release.sh.
+# Proves that the release archive does not depend on the machine, the path,
+# the cache or the time it was built at: builds what ships again in a copy of
+# this tree at another path, with another cache, pinned to one CPU with one
+# job (so a tool that splits its work by the CPUs it sees does so
+# differently), later, from files of other times, with another umask and
+# time zone; makes the archive there and compares it byte for byte with
+# dist/release/'s, naming every file that differs. What is built is what the
+# shipping records (dist/ships/) say makes each shipped file
+# (build-tools/internal/shipped.py builds), so a new deliverable is covered
+# as soon as the build records it. Run after build-tools/release.sh.
 #
 # The copy is $LULLWATCH_BUILD_DIR/elsewhere/ (default build/elsewhere/),
 # removed again when the archives agree.
@@ -27,6 +27,13 @@ copy=$work/lullwatch-natives-copy
 rm -rf "$work"
 mkdir -p "$copy"
 tree_copy "$copy"
+# Another cache as well, at a path with a space, holding only what was
+# fetched (the pinned tarballs, libc++'s headers): Zig is unpacked there
+# afresh and builds its C runtime there anew, from another folder.
+cache="$work/another cache"
+machine_cache=$(build-tools/internal/cache-dir.sh)
+(cd "$machine_cache" && find . -mindepth 1 -maxdepth 2 \( -name '*.tgz' -o -name '*.tar.xz' -o -name 'libc++-*' \) -print0 \
+  | tar --null --files-from=- -cf -) | (mkdir -p "$cache" && tar -C "$cache" -xf -)
 builds=$(python3 build-tools/internal/shipped.py builds)
 # The archive names the commit and takes its time: the copy reads them from
 # this tree's repository.
@@ -41,6 +48,7 @@ start=$(date +%s)
   umask 077
   export TZ=Pacific/Kiritimati
   unset LULLWATCH_BUILD_DIR SOURCE_DATE_EPOCH CMAKE_BUILD_PARALLEL_LEVEL MAKEFLAGS
+  export LULLWATCH_CACHE_DIR=$cache
   while read -r preset targets; do
     log=build/$preset.log
     mkdir -p build

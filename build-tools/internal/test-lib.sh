@@ -1,5 +1,5 @@
 # What the tests written as scripts share, sourced by each (cache-test.sh for
-# the shared cache's fetchers, presets_test.sh): a scratch folder ($work,
+# the shared cache's fetchers, presets_test.sh, cache_prune_test.sh): a scratch folder ($work,
 # removed at the end) and the count of failures.
 # shellcheck shell=bash
 work=$(mktemp -d)

@@ -5,7 +5,8 @@
 #   zig-tool.sh SETTINGS TOOL [ARGUMENTS...]
 # TOOL is cc or c++ (compile; link a program as Zig does; link a DLL as
 # below), ar, ranlib, dlltool, windres, or builtins (the archive of compiler
-# builtins a DLL links, which every configure builds unless this Zig built it).
+# builtins a DLL links, without debug information, as the C runtime's below;
+# every configure builds it unless this Zig built it).
 #
 # A DLL is linked twice. Zig's own link (`zig cc -v`) says what mingw-w64's C
 # runtime and the system libraries are for these flags, building what its
@@ -18,6 +19,10 @@
 #     included, in any checkout; the PDB's GUID and the time stamp fields are
 #     then made from the DLL's bytes (internal/pdb_identity.py says why), so
 #     that the DLL is the same wherever the caches are;
+#   - the C runtime's archives and objects, which Zig built into its cache,
+#     are taken as copies without debug information and with plain member
+#     names (zig-crt.py says why), kept in the build tree by Zig's hash and
+#     given to lld by file name from the DLL's staging folder;
 #   - unreferenced code and data are dropped and identical functions folded
 #     (/OPT:REF,ICF; lld keeps everything once it writes a PDB);
 #   - Zig's compiler_rt, one object holding every builtin with ~10 KB of
@@ -39,7 +44,7 @@ export ZIG_GLOBAL_CACHE_DIR=$zig_cache/global ZIG_LOCAL_CACHE_DIR=$zig_cache/loc
 # stamp beside it names the one that built it).
 builtins() {
   local work jobs
-  [ "$(cat "$builtins.zig" 2>/dev/null)" != "$zig" ] || return 0
+  [ "$(cat "$builtins.zig" 2>/dev/null)" != "$zig -fstrip" ] || return 0
   work=$(mktemp -d)
   trap 'rm -rf "$work"' RETURN
   jobs=$("$(dirname "$0")/../internal/jobs.sh")
@@ -47,12 +52,12 @@ builtins() {
     | sort -u >"$work/sources"
   # Each in a folder of its own: Zig leaves an intermediate object beside its output.
   (cd "$work" && xargs -P "$jobs" -I{} sh -c 'mkdir -p "$1" && cd "$1" && exec "$2" build-obj -target "$3" \
-    -OReleaseFast "$4/compiler_rt/$1.zig" -femit-bin="$1.o"' sh {} "$zig" "$zig_target" "$zig_lib" <sources)
+    -OReleaseFast -fstrip "$4/compiler_rt/$1.zig" -femit-bin="$1.o"' sh {} "$zig" "$zig_target" "$zig_lib" <sources)
   sed 's/.*/&\/&.o/' "$work/sources" >"$work/objects"
   (cd "$work" && xargs "$zig" ar rcs "$work/builtins.lib" <objects)
   mkdir -p "$(dirname "$builtins")"
   cmp -s "$work/builtins.lib" "$builtins" || mv "$work/builtins.lib" "$builtins"
-  echo "$zig" >"$builtins.zig"
+  echo "$zig -fstrip" >"$builtins.zig"
 }
 
 # relative PATH: PATH as the line gives it, or relative to the current folder
@@ -62,6 +67,22 @@ relative() {
     "$build_dir"/*) realpath -ms --relative-to=. "$1" ;;
     *) echo "$1" ;;
   esac
+}
+
+# crt PATH: the name, in the staging folder, of the copy of PATH (a C
+# runtime file in Zig's cache) that the link takes; made once per build tree.
+crt() {
+  local copy
+  copy=$(dirname "$builtins")/crt/$(basename "$(dirname "$1")")/$(basename "$1")
+  if [ ! -e "$copy" ]; then
+    mkdir -p "$(dirname "$copy")"
+    python3 "$(dirname "$0")/zig-crt.py" llvm-objcopy-14 llvm-ar-14 "$1" "$copy.$$"
+    mv -f "$copy.$$" "$copy"
+  fi
+  [ ! -e "$stage/crt/$(basename "$1")" ] || { echo "zig-tool: two files named $(basename "$1") on Zig's link line" >&2; exit 1; }
+  mkdir -p "$stage/crt"
+  ln -s "$copy" "$stage/crt/$(basename "$1")"
+  echo "$stage/crt/$(basename "$1")"
 }
 
 link_dll() {
@@ -76,7 +97,8 @@ link_dll() {
   done
   [ -n "$out" ] || { echo "zig-tool: a DLL link without -o" >&2; exit 1; }
   name=$(basename "$out")
-  stage=.zig-link/$name
+  # Each DLL stages in a folder of its own: several link in one folder at once.
+  stage=.zig-link-$name
   rm -rf "$stage"
   mkdir -p "$stage/zig"
   if ! "$zig" "$tool" -target "$zig_target" "${args[@]}" -o "$stage/zig/$name" -v >"$stage/zig.log" 2>&1; then
@@ -85,8 +107,16 @@ link_dll() {
   fi
   line=$(grep '^lld-link ' "$stage/zig.log" | tail -n 1)
   [ -n "$line" ] || { echo "zig-tool: Zig's link of $name printed no lld-link line ($stage/zig.log)" >&2; exit 1; }
+  # Zig prints the line unquoted: the folders that may hold a space (the
+  # caches', the build tree's) are split off as one word each and put back.
+  line=${line//"$zig_cache"/@zig_cache@}
+  line=${line//"$zig_lib"/@zig_lib@}
+  line=${line//"$build_dir"/@build_dir@}
   read -ra words <<<"${line#lld-link }"
   for word in "${words[@]}"; do
+    word=${word//@zig_cache@/$zig_cache}
+    word=${word//@zig_lib@/$zig_lib}
+    word=${word//@build_dir@/$build_dir}
     case $word in
       -PDB:* | -PDBALTPATH:* | -OUT:* | -IMPLIB:* | */compiler_rt.lib) continue ;;
       -*:/*)
@@ -94,8 +124,10 @@ link_dll() {
         kept+=("${word%%:*}:$(relative "$value")") ;;
       -*) kept+=("$word") ;;
       *)
-        # Zig prints the line unquoted: a path with a space would arrive in pieces.
         [ -e "$word" ] || { echo "zig-tool: '$word' of Zig's link line is no file" >&2; exit 1; }
+        case $word in
+          /* | ../*) [[ $word == "$build_dir"/* ]] || word=$(crt "$word") ;;
+        esac
         kept+=("$(relative "$word")") ;;
     esac
   done
@@ -112,15 +144,15 @@ link_dll() {
   if [ -n "$implib" ]; then
     mv -f "$stage/$implib_name" "$implib"
   fi
-  rm -rf "$stage"
-  rmdir .zig-link 2>/dev/null || true
+  [ -n "${ZIG_TOOL_KEEP:-}" ] || rm -rf "$stage"
 }
 
 case $tool in
   cc | c++)
     for arg in "$@"; do
       case $arg in
-        -c | -E | -S | -M | -MM) exec "$zig" "$tool" -target "$zig_target" "$@" ;;
+        # Zig's headers by one name wherever its cache is.
+        -c | -E | -S | -M | -MM) exec "$zig" "$tool" -target "$zig_target" "-ffile-prefix-map=$zig_lib=/zig/lib" "$@" ;;
       esac
     done
     for arg in "$@"; do

@@ -16,8 +16,8 @@ source "$guest_dir/../internal/debian-build.sh"
 key=$(cat "$guest_dir/image.sh" "$guest_dir/in-guest/init.sh" "$guest_dir/../internal/debian-build.sh" \
   | sha256sum | cut -c1-16)
 image=$guest_cache/$key
-if [ -e "$image/ready" ]; then
-  touch "$image/ready"
+mkdir -p "$guest_cache" 2>/dev/null || true
+if [ -d "$guest_cache" ] && cached_ready "$image"; then
   echo "$image"
   exit 0
 fi
@@ -123,5 +123,5 @@ step "image ready"
 mv "$work" "$image"
 touch "$image/ready"
 # Images of other recipes that no run has used for a week go.
-find "$guest_cache" -mindepth 2 -maxdepth 2 -name ready -mtime +7 -printf '%h\n' | xargs -r rm -rf
+prune_unused "$guest_cache"
 echo "$image"

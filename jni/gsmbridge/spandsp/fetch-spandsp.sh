@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # Prints the path of spandsp's original source tarball, the one spandsp.pin
-# beside this names, fetched once per machine into a shared cache through apt,
-# without touching the machine's apt configuration. Every preset and every
-# clean build reuses it, so a machine without network builds once the cache
-# holds it. The tarball's SHA-256 is checked against the pin on every use; a
-# cached tarball that differs is refused and left where it is, for a person to
-# look at.
+# beside this names, fetched once per machine into a shared cache through apt
+# (internal/pinned-fetch.sh), without touching the machine's apt
+# configuration, lists or caches: apt runs on a state of its own in the
+# fetch's private folder. Every preset and every clean build reuses it, so a
+# machine without network builds once the cache holds it. The tarball's
+# SHA-256 is checked against the pin on every use; a cached tarball that
+# differs is refused and left where it is, for a person to look at.
 #   fetch-spandsp.sh
 # The cache: build-tools/internal/cache-dir.sh.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../../build-tools/internal/pinned-tarball.sh"
+source "$here/../../../build-tools/internal/pinned-fetch.sh"
 pin=$here/spandsp.pin
 dir=$(cache_folder spandsp)
-apt_dir=$dir/apt
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 
 version=$(pin_value "$pin" version)
@@ -22,36 +22,26 @@ sha256=$(pin_value "$pin" sha256)
 # Debian's original tarball carries the upstream version: the package's without its revision.
 tarball=$dir/spandsp_${version%-*}.orig.tar.xz
 
+# apt_source: spandsp's source package into the current folder, apt's state
+# (sources, lists, caches) in apt/ beside it. The deb-src entry mirrors the
+# machine's own main Debian archive; apt checks what it downloads against
+# Debian's signed index. The orig tarball is all the build needs; apt may
+# fail on the Debian diff afterwards, so what arrived is what counts.
+apt_source() {
+  local uri suite state=$PWD/../apt
+  # shellcheck disable=SC2016 # apt's own placeholders
+  read -r uri suite < <(apt-get indextargets --format '$(URI) $(CODENAME)' 'Identifier: Packages' \
+    | sed -n 's#^\(.*\)/dists/[^ ]*/main/[^ ]* \([^ -]*\)$#\1 \2#p' | head -n 1)
+  [ -n "$uri" ] || { echo "fetch-spandsp: no Debian main archive in apt's sources"; return 1; }
+  mkdir -p "$state/sources" "$state/lists/partial" "$state/cache/archives/partial"
+  printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
+    "$uri" "$suite" "$keyring" >"$state/sources/spandsp.sources"
+  local opts=(-q -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$state/sources"
+    -o "Dir::State::Lists=$state/lists" -o "Dir::Cache=$state/cache" -o APT::Sandbox::User=root)
+  apt-get "${opts[@]}" update
+  apt-get "${opts[@]}" source --download-only "spandsp=$version" || true
+}
+
 lock_cache "$dir"
-check() { check_tarball "$tarball" "$sha256" "$pin" spandsp; }
-
-if [ -e "$tarball" ]; then
-  check || exit 1
-  echo "$tarball"
-  exit 0
-fi
-
-mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/archives/partial"
-# The deb-src entry mirrors the machine's own main Debian archive.
-read -r uri suite < <(apt-get indextargets --format '$(URI) $(CODENAME)' 'Identifier: Packages' \
-  | sed -n 's#^\(.*\)/dists/[^ ]*/main/[^ ]* \([^ -]*\)$#\1 \2#p' | head -n 1)
-[ -n "$uri" ] || { echo "fetch-spandsp: no Debian main archive in apt's sources" >&2; exit 1; }
-printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
-  "$uri" "$suite" "$keyring" > "$apt_dir/sources/spandsp.sources"
-
-opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/sources"
-      -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache::Archives=$apt_dir/archives"
-      -o APT::Sandbox::User=root -q)
-apt-get "${opts[@]}" update >/dev/null 2>&1 || true
-# apt checks what it downloads against Debian's signed index. The orig tarball
-# is all the build needs; apt may fail on the Debian diff afterwards, so its
-# exit status is judged by what arrived.
-(cd "$dir" && apt-get "${opts[@]}" source --download-only "spandsp=$version" >/dev/null 2>&1) || true
-if [ ! -e "$tarball" ]; then
-  echo "fetch-spandsp: spandsp $version's source tarball is not in the cache $dir and could not be fetched" \
-    "from $uri ($suite). Connect this machine to the network for one configure, or copy $dir from a machine" \
-    "that has it." >&2
-  exit 1
-fi
-check || exit 1
+fetch_pinned "$tarball" "$sha256" "$pin" "spandsp $version" apt_source
 echo "$tarball"
