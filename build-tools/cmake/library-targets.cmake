@@ -427,13 +427,17 @@ function(lullwatch_java_program name)
 endfunction()
 
 # lullwatch_junit_test(<name> ON <preset>... SOURCES <file.java>...
-#                      CLASSES <class>... [JVM_ARGS <arg>...])
-# JUnit 5 on the real JVM: the classes, taken from a jar of SOURCES compiled
+#                      CLASSES <class>... [JVM_ARGS <arg>...] [LABELS <label>...]
+#                      [ENVIRONMENT <NAME=VALUE>...])
+# JUnit 5 on a real JVM: the classes, taken from a jar of SOURCES compiled
 # against the host classes, run with -Xcheck:jni and the built libraries on
 # java.library.path; the JUnit jars come from testing.cmake. Tests that share
-# SOURCES share the jar.
+# SOURCES share the jar. On linux-x64 the JVM is this machine's; on
+# windows-x64 each pinned Windows JVM runs them under Wine (one test
+# <name>.jdk-<N> each, build-tools/jvm/windows-java.sh), on the fixtures wine
+# and xvfb. Any -Xcheck:jni warning fails the test.
 function(lullwatch_junit_test name)
-  cmake_parse_arguments(ARG "" "" "ON;SOURCES;CLASSES;JVM_ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ON;SOURCES;CLASSES;JVM_ARGS;LABELS;ENVIRONMENT" ${ARGN})
   lullwatch_part_on(builds ${name} ${ARG_ON})
   if(NOT builds OR NOT BUILD_TESTING)
     return()
@@ -452,13 +456,27 @@ function(lullwatch_junit_test name)
   foreach(class IN LISTS ARG_CLASSES)
     list(APPEND select --select-class "${class}")
   endforeach()
-  add_test(NAME ${name}
-    COMMAND "${Java_JAVA_EXECUTABLE}" -Xcheck:jni "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
-            -jar "${JUNIT_CONSOLE}" --disable-banner --disable-ansi-colors --fail-if-no-tests --details=tree
-            --class-path "${LULLWATCH_HOST_JAR}:${tests_jar}" ${select})
+  set(junit -jar "${JUNIT_CONSOLE}" --disable-banner --disable-ansi-colors --fail-if-no-tests --details=tree)
   # -Xcheck:jni reports misuse as warnings and carries on: any such line fails the test.
-  set_tests_properties(${name} PROPERTIES LABELS jvm
+  set(properties LABELS "jvm;${ARG_LABELS}"
     FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|WARNING: JNI")
+  if(LULLWATCH_TARGET STREQUAL "windows-x64")
+    foreach(jdk IN LISTS LULLWATCH_WINDOWS_JDKS)
+      string(REPLACE "windows-" "jdk-" suffix "${jdk}")
+      add_test(NAME ${name}.${suffix}
+        COMMAND "${LULLWATCH_ROOT}/build-tools/jvm/windows-java.sh" "${LULLWATCH_JDK_${jdk}}"
+                -Xcheck:jni --enable-native-access=ALL-UNNAMED -Dsun.java2d.d3d=false -Dsun.java2d.uiScale=1
+                "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
+                ${junit} --class-path "${LULLWATCH_HOST_JAR}\;${tests_jar}" ${select})
+      set_tests_properties(${name}.${suffix} PROPERTIES ${properties} FIXTURES_REQUIRED "wine;xvfb"
+        ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX};WINE_RUN_STOP=0;LULLWATCH_XVFB=${LULLWATCH_XVFB};${ARG_ENVIRONMENT}")
+    endforeach()
+  else()
+    add_test(NAME ${name}
+      COMMAND "${Java_JAVA_EXECUTABLE}" -Xcheck:jni "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
+              ${junit} --class-path "${LULLWATCH_HOST_JAR}:${tests_jar}" ${select})
+    set_tests_properties(${name} PROPERTIES ${properties} ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
 endfunction()
 
 # lullwatch_subdirectory(<folder> ON <preset>...): adds the library's

@@ -87,14 +87,27 @@ if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows-deliverable.cmake)
 endif()
 
-# JNI headers: the installed JDK's jni.h and jawt.h everywhere; its
-# machine-dependent part on Linux, our own for Windows; and the painters'
-# scoped holders (holders/).
-# The JDK is chosen, not whatever comes first on PATH or in JAVA_HOME: the
-# DLLs' debug information holds jni.h's types, which change between JDK
-# versions. On Debian it is the OpenJDK 17 that bootstrap.sh installs (also
-# where another JDK is installed beside it), elsewhere the JDK of the javac
-# on PATH; the build's Java programs and tests run on it too.
+# lullwatch_pinned_jdk(<name> <out_var>): the folder of the Java runtime that
+# build-tools/jvm/jdk.pin names <name> (bin/, lib/, include/), fetched into
+# the machine's cache by the first configure that asks for it.
+function(lullwatch_pinned_jdk name out_var)
+  execute_process(COMMAND "${LULLWATCH_ROOT}/build-tools/jvm/fetch-jdk.sh" ${name} OUTPUT_VARIABLE runtime
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE fetched)
+  if(NOT fetched EQUAL 0)
+    message(FATAL_ERROR "${why}")
+  elseif(why)
+    message(STATUS "${why}")
+  endif()
+  set(${out_var} "${runtime}" PARENT_SCOPE)
+endfunction()
+
+# JNI headers, and the painters' scoped holders (holders/). On Linux the
+# installed JDK's jni.h and jawt.h and its machine-dependent part. The JDK is
+# chosen, not whatever comes first on PATH or in JAVA_HOME: on Debian it is
+# the OpenJDK 17 that bootstrap.sh installs (also where another JDK is
+# installed beside it), elsewhere the JDK of the javac on PATH; the build's
+# Java programs and tests run on it too, and its javac writes the JNI
+# headers for every target.
 if(NOT LULLWATCH_JDK_HOME)
   file(GLOB LULLWATCH_JAVAC /usr/lib/jvm/java-17-openjdk-*/bin/javac)
   if(NOT LULLWATCH_JAVAC)
@@ -103,14 +116,25 @@ if(NOT LULLWATCH_JDK_HOME)
   list(GET LULLWATCH_JAVAC 0 javac)
   get_filename_component(javac_real "${javac}" REALPATH)
   get_filename_component(LULLWATCH_JDK_HOME "${javac_real}/../.." ABSOLUTE)
-  set(LULLWATCH_JDK_HOME "${LULLWATCH_JDK_HOME}" CACHE PATH "JDK whose jni.h and jawt.h are used")
+  set(LULLWATCH_JDK_HOME "${LULLWATCH_JDK_HOME}" CACHE PATH "JDK whose javac and (on Linux) JNI headers are used")
 endif()
-set(LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_JDK_HOME}/include" "${LULLWATCH_ROOT}/holders")
 if(WIN32)
-  list(APPEND LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_ROOT}/windows-jni")
-  add_compile_options("-ffile-prefix-map=${LULLWATCH_JDK_HOME}=/jdk")
+  # Windows: a Windows JDK's own include/ and include/win32/, those of the
+  # pinned Temurin 21 runtime: the last JDK with a 32-bit Windows port, whose
+  # jni_md.h still makes JNICALL __stdcall, as a 32-bit JVM calls the natives
+  # (JDK 24's jni.h makes it empty). Every Windows target takes the same
+  # files. The DLLs' debug information holds jni.h's types and the headers'
+  # path, which is /jdk there, wherever the cache is.
+  lullwatch_pinned_jdk(windows-21 windows_jdk)
+  set(LULLWATCH_JNI_INCLUDE_DIRS "${windows_jdk}/include" "${windows_jdk}/include/win32" "${LULLWATCH_ROOT}/holders")
+  add_compile_options("-ffile-prefix-map=${windows_jdk}=/jdk")
+  # Each DLL's .def names exactly the symbols the JVM looks up; dllexport
+  # would add a second, differently decorated name. jni_md.h leaves a
+  # JNIEXPORT defined before it as it is.
+  add_compile_definitions(JNIEXPORT=)
 else()
-  list(APPEND LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_JDK_HOME}/include/linux")
+  set(LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_JDK_HOME}/include" "${LULLWATCH_ROOT}/holders"
+    "${LULLWATCH_JDK_HOME}/include/linux")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/jni-header.cmake)
 

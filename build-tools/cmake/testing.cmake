@@ -1,7 +1,8 @@
 # What the tests of every library share: GoogleTest, the Wine prefix, the x86
 # guest and JUnit. Labels say where a test runs:
 #   native     a program on this machine (also run under the sanitizers)
-#   jvm        JUnit on the real JVM, with -Xcheck:jni
+#   jvm        JUnit on a real JVM, with -Xcheck:jni: this machine's, or on
+#              windows-x64 each pinned Windows JVM under Wine (build-tools/jvm)
 #   wine       a windows-x64 program under 64-bit Wine
 #   wine-arm64 a windows-arm64 program under Debian's arm64 Wine, through
 #              qemu-user (build-tools/arm64-wine)
@@ -81,14 +82,37 @@ if(LULLWATCH_TARGET STREQUAL "windows-x86")
   set_tests_properties(x86-guest.down PROPERTIES FIXTURES_CLEANUP x86-guest LABELS x86-guest)
 endif()
 
+# Real Windows JVMs (build-tools/jvm/jdk.pin), fetched by the first configure
+# and run under Wine on an X server of their own: the fixture xvfb starts
+# Debian's Xvfb for the tests that need it, and stops it.
+# LULLWATCH_WINDOWS_JDKS: the pinned names (windows-25, ...); the runtime of
+# each in LULLWATCH_JDK_<name>.
+if(LULLWATCH_TARGET STREQUAL "windows-x64")
+  set(jvm "${LULLWATCH_ROOT}/build-tools/jvm")
+  execute_process(COMMAND "${jvm}/fetch-jdk.sh" --names OUTPUT_VARIABLE names COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "windows-[^\n]+" LULLWATCH_WINDOWS_JDKS "${names}")
+  foreach(jdk IN LISTS LULLWATCH_WINDOWS_JDKS)
+    lullwatch_pinned_jdk(${jdk} LULLWATCH_JDK_${jdk})
+  endforeach()
+  set(LULLWATCH_XVFB "${CMAKE_BINARY_DIR}/xvfb")
+  add_test(NAME xvfb.up COMMAND "${jvm}/xvfb.sh" start "${LULLWATCH_XVFB}")
+  add_test(NAME xvfb.down COMMAND "${jvm}/xvfb.sh" stop "${LULLWATCH_XVFB}")
+  set_tests_properties(xvfb.up PROPERTIES FIXTURES_SETUP xvfb LABELS jvm)
+  set_tests_properties(xvfb.down PROPERTIES FIXTURES_CLEANUP xvfb LABELS jvm)
+endif()
+
 # JUnit 5 on the real JVM, with the built libraries on java.library.path
 # (lullwatch_junit_test).
-if(LULLWATCH_TARGET STREQUAL "linux-x64")
+if(LULLWATCH_TARGET MATCHES "^(linux-x64|windows-x64)$")
+  # This machine's jars, also where a cross toolchain confines find_file.
+  set(find_mode "${CMAKE_FIND_ROOT_PATH_MODE_INCLUDE}")
+  set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE NEVER)
   find_jar(JUNIT_API junit-jupiter-api PATHS /usr/share/java REQUIRED)
   find_jar(JUNIT_PARAMS junit-jupiter-params PATHS /usr/share/java REQUIRED)
   find_jar(JUNIT_CONSOLE junit-platform-console-standalone PATHS /usr/share/java REQUIRED)
   find_jar(OPENTEST4J opentest4j PATHS /usr/share/java)
   find_jar(APIGUARDIAN apiguardian-api PATHS /usr/share/java)
+  set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE "${find_mode}")
 endif()
 
 # Every repository path that the tree's own files name exists, and every

@@ -68,6 +68,8 @@ fetch_pinned() {
     fi
     mv "$fetched" "$file"
     rm -rf "$work"
+    echo "$(basename "$0" .sh): fetched the pinned $what into $file: the server's TLS certificate checked" \
+      "against the system's trusted ones, the file's SHA-256 the pin's" >&2
   fi
   check_pinned "$file" "$sha256" "$pin" "$what"
 }

@@ -6,6 +6,11 @@
 - exactly the given libraries loaded, each by a plain LC_LOAD_DYLIB;
 - no run-path of its own (LC_RPATH): the loading launcher's resolves @rpath;
 - the minimum macOS version;
+- with --linked-with LIBRARY (and --nm), for each real library the link
+  read: the dylib loads it by its install name and records its
+  compatibility and current versions (dyld refuses a library older than
+  the compatibility version recorded), and takes from it only symbols it
+  exports, at least one;
 - the export trie holds exactly the names of the library's .def file, with
   Mach-O's leading underscore (as the build read them from it: one name a
   line in the --exports file);
@@ -18,7 +23,9 @@
 With --slice ARCH=FILE (and --lipo), the file is a universal one instead:
 exactly those slices, each byte for byte the given thin file (which has its
 own check). --signature-self-test changes one byte of a copy of a signed
-file and makes sure the signature check then fails.
+file and makes sure the signature check then fails; --linked-with-self-test
+does the same for the comparison with each --linked-with library, on copies
+of it changed in each point that comparison reads.
 
 Reads what `llvm-objdump --macho` prints, and the signature itself, and
 prints what it found, so a CI log shows it.
@@ -55,7 +62,8 @@ def load_commands(text):
         if m:
             commands.append((m.group(1), {}))
             continue
-        m = re.match(r"\s*(name|path|version|minos)\s+(.+?)(?: \(offset \d+\))?$", line)
+        m = re.match(r"\s*(name|path|version|minos|current version|compatibility version)\s+(.+?)"
+                     r"(?: \(offset \d+\))?$", line)
         if m and commands:
             commands[-1][1].setdefault(m.group(1), m.group(2))
     return header, commands
@@ -160,6 +168,102 @@ def signature_self_test(dylib):
     return 0
 
 
+def taken_from(dylib, name, a, run):
+    """The symbols the dylib takes from the library of install name `name`,
+    as nm names their source: the library's file name up to the first dot."""
+    short = os.path.basename(name).split(".")[0]
+    imports = re.findall(r"\(undefined\).* (\S+) \(from (\S+)\)$", run([a.nm, "-u", "-m", dylib]), re.M)
+    return sorted(symbol for symbol, source in imports if source == short)
+
+
+def linked_with_errors(dylib, library, a, run, quiet=False):
+    """What the dylib records of a library it was linked against, compared
+    with that library itself: the CPU, the load of its install name with its
+    compatibility and current versions, and the symbols taken from it."""
+    say = (lambda text: None) if quiet else print
+    header, commands = load_commands(run([a.objdump, "--macho", "--private-headers", dylib]))
+    own_header, own_commands = load_commands(run([a.objdump, "--macho", "--private-headers", library]))
+    if own_header[1:2] != header[1:2]:
+        return [f"{library} is for CPU {' '.join(own_header[1:2])}, the dylib for {' '.join(header[1:2])}"]
+    ids = [fields for cmd, fields in own_commands if cmd == "LC_ID_DYLIB"]
+    if len(ids) != 1:
+        return [f"{library}: {len(ids)} install names"]
+    own = ids[0]
+    name = own.get("name")
+    exported = exports_trie(run([a.objdump, "--macho", "--exports-trie", library]))
+    say(f"  linked with {library}: install name {name}, compatibility version "
+        f"{own.get('compatibility version')}, current version {own.get('current version')}, "
+        f"exports {', '.join(sorted(exported))}")
+    loads = {fields.get("name"): fields for cmd, fields in commands if cmd in DYLIB_COMMANDS}
+    if name not in loads:
+        return [f"no load of {name}, the install name of {library}"]
+    recorded = loads[name]
+    taken = taken_from(dylib, name, a, run)
+    say(f"    recorded: compatibility version {recorded.get('compatibility version')}, current version "
+        f"{recorded.get('current version')}; takes {', '.join(taken) or 'nothing'}")
+    errors = []
+    for field in ("compatibility version", "current version"):
+        if recorded.get(field) is None or recorded.get(field) != own.get(field):
+            errors.append(f"{name} recorded with {field} {recorded.get(field)}, {library} has {own.get(field)}")
+    if not taken:
+        errors.append(f"takes no symbol from {name}")
+    errors += [f"takes {symbol} from {name}, which {library} does not export" for symbol in taken
+               if symbol not in exported]
+    return errors
+
+
+LC_ID_DYLIB = 0xD
+
+
+def linked_with_self_test(dylib, library, a, run):
+    """The comparison passes the library the dylib was linked with and fails
+    a copy of it changed in each point that the link reads."""
+    errors = linked_with_errors(dylib, library, a, run)
+    if errors:
+        print("FAIL " + "; ".join(errors))
+        return 1
+    with open(library, "rb") as f:
+        data = bytes(f.read())
+    ncmds = struct.unpack_from("<I", data, 16)[0]
+    offset = 32
+    for _ in range(ncmds):
+        cmd, size = struct.unpack_from("<II", data, offset)
+        if cmd == LC_ID_DYLIB:
+            break
+        offset += size
+    name_at = offset + struct.unpack_from("<I", data, offset + 8)[0]
+    name = data[name_at:data.index(b"\0", name_at)]
+
+    def patched(at, new):
+        return data[:at] + new + data[at + len(new):]
+
+    other_cpu = {0x01000007: 0x0100000C, 0x0100000C: 0x01000007}[struct.unpack_from("<I", data, 4)[0]]
+    cases = [
+        ("another CPU", patched(4, struct.pack("<I", other_cpu)), "is for CPU"),
+        ("another install name", patched(name_at + len(name) - 1, b"X"), "no load of"),
+        ("another compatibility version", patched(offset + 20, struct.pack("<I", 2 << 16)),
+         "compatibility version"),
+        ("another current version", patched(offset + 16, struct.pack("<I", 3 << 16)), "current version"),
+    ]
+    # Each symbol the dylib takes from it, renamed in the library.
+    for symbol in taken_from(dylib, name.decode(), a, run):
+        encoded = symbol.encode()
+        cases.append((f"no {symbol}", data.replace(encoded, encoded[:-1] + b"X"), "does not export"))
+    failed = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        for what, changed, want in cases:
+            copy = os.path.join(tmp, os.path.basename(library))
+            with open(copy, "wb") as f:
+                f.write(changed)
+            found = linked_with_errors(dylib, copy, a, run, quiet=True)
+            seen = any(want in e for e in found)
+            print(f"  {os.path.basename(library)} with {what}: " + ("; ".join(found) or "passes"))
+            if not seen:
+                print(f"FAIL the comparison does not see {what}")
+                failed = 1
+    return failed
+
+
 def universal_errors(a, run):
     """The universal file holds exactly the given slices, each byte for byte."""
     errors = []
@@ -189,17 +293,24 @@ def main():
     ap.add_argument("--load", action="append", default=[], help="a library it must load; no others")
     ap.add_argument("--min-macos")
     ap.add_argument("--signed", action="store_true", help="a code signature that matches the file")
+    ap.add_argument("--linked-with", action="append", default=[], help="a real library the link read")
+    ap.add_argument("--nm", help="llvm-nm, for --linked-with")
     ap.add_argument("--lipo", help="llvm-lipo, for a universal file")
     ap.add_argument("--slice", action="append", default=[], help="ARCH=FILE: a slice of a universal file")
     ap.add_argument("--signature-self-test", action="store_true")
+    ap.add_argument("--linked-with-self-test", action="store_true")
     ap.add_argument("dylib")
     a = ap.parse_args()
 
     def run(args):
         return subprocess.run(args, check=True, capture_output=True, text=True).stdout
 
+    if a.linked_with and not a.nm:
+        ap.error("--linked-with needs --nm")
     if a.signature_self_test:
         return signature_self_test(a.dylib)
+    if a.linked_with_self_test:
+        return max(linked_with_self_test(a.dylib, library, a, run) for library in a.linked_with)
     if a.slice:
         errors = universal_errors(a, run)
         for e in errors:
@@ -255,6 +366,8 @@ def main():
     print("  exports: " + ", ".join(sorted(exports)))
     for cmd, name in loads:
         print(f"  {cmd} {name}")
+    for library in a.linked_with:
+        errors += linked_with_errors(a.dylib, library, a, run)
     for e in errors:
         print("FAIL " + e)
     return 1 if errors else 0

@@ -66,8 +66,10 @@ LIBRARIES = [
       ("toplevel/System/Library/Frameworks/JavaNativeFoundation.framework/JavaNativeFoundation.tbd",
        "/System/Library/Frameworks/JavaNativeFoundation.framework/Versions/A/JavaNativeFoundation")],
      ["_JNF*", "_OBJC_CLASS_$_JNF*"], ("x86_64",)),
-    # The JDK's, found through the run-path of the launcher that loads the painter.
-    ([("jdk/lib/libjawt.tbd", "@rpath/libjawt.dylib")], ["_JAWT_*"]),
+    # The JDK's, found through the run-path of the launcher that loads the
+    # painter: no stub, the slices link the real libjawt.dylib of a pinned
+    # Mac Java runtime of their architecture (sdk.cmake).
+    ([], ["_JAWT_*"]),
 ]
 
 # What the linker itself binds to: lazy calls go through dyld_stub_binder.

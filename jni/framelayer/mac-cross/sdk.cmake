@@ -6,7 +6,9 @@
 #            and Foundation headers for the Apple runtime, and .tbd stubs
 # javavm/    JavaNativeFoundation inside JavaVM.framework (SDKs up to Xcode 12.1)
 # toplevel/  JavaNativeFoundation as a framework of its own (Xcode 12.2 on)
-# jdk/       the JDK's libjawt stub
+#
+# The JDK home's libjawt is no stand-in: it is the real libjawt.dylib of a
+# pinned Mac Java runtime of the slice's architecture.
 #
 # The framework headers are the stand-ins of ../standins/include; libc++'s
 # headers come from Debian (fetch-libcxx.sh), where an SDK keeps
@@ -52,11 +54,14 @@ function(lullwatch_macos_sdk layout dir)
   endforeach()
 endfunction()
 
-# lullwatch_macos_jdk(<jdk> <dir>): a JDK home for the Mac build in <dir>: the
-# installed JDK <jdk>'s own javac (which writes the JNI headers), jni.h and
-# jawt.h, its jni_md.h (one Unix header in every JDK, darwin's the same as
-# linux's), the Mac's jawt_md.h and libjawt.
-function(lullwatch_macos_jdk jdk dir)
+# lullwatch_macos_jdk(<jdk> <runtime> <dir>): a JDK home for the Mac build in
+# <dir>: the installed JDK <jdk>'s own javac (which writes the JNI headers),
+# jni.h and jawt.h, its jni_md.h (one Unix header in every JDK, darwin's the
+# same as linux's), the Mac's jawt_md.h, and the real lib/libjawt.dylib of
+# the Mac Java runtime <runtime>, which the slice links against as it would
+# on a Mac. Only its install name, versions and exports enter the library,
+# never its path.
+function(lullwatch_macos_jdk jdk runtime dir)
   file(REMOVE_RECURSE "${dir}")
   file(MAKE_DIRECTORY "${dir}/include/darwin" "${dir}/bin")
   file(CREATE_LINK "${jdk}/bin/javac" "${dir}/bin/javac" SYMBOLIC)
@@ -65,5 +70,6 @@ function(lullwatch_macos_jdk jdk dir)
   endforeach()
   file(CREATE_LINK "${jdk}/include/linux/jni_md.h" "${dir}/include/darwin/jni_md.h" SYMBOLIC)
   file(CREATE_LINK "${LULLWATCH_MACOS_STANDINS}/jawt_md.h" "${dir}/include/darwin/jawt_md.h" SYMBOLIC)
-  lullwatch_link_tree("${LULLWATCH_MACOS_SDK_SOURCE}/jdk" "${dir}")
+  file(MAKE_DIRECTORY "${dir}/lib")
+  file(CREATE_LINK "${runtime}/lib/libjawt.dylib" "${dir}/lib/libjawt.dylib" SYMBOLIC)
 endfunction()

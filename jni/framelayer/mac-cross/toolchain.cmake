@@ -43,14 +43,15 @@ endforeach()
 # not the JDK home, which they do not need.
 get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
 set(missing)
-# The SDKs that build arm64 (Xcode 12.2 on) have the top-level layout.
+# The SDKs that build arm64 (Xcode 12.2 on) have the top-level layout; the
+# JDK home is the one of the slice's architecture.
 if(CMAKE_OSX_ARCHITECTURES STREQUAL "arm64")
   set(settings CMAKE_OSX_SYSROOT sdk-toplevel)
 else()
   set(settings CMAKE_OSX_SYSROOT sdk-javavm)
 endif()
 if(NOT in_try_compile)
-  list(APPEND settings LULLWATCH_JDK_HOME jdk)
+  list(APPEND settings LULLWATCH_JDK_HOME jdk-${CMAKE_SYSTEM_PROCESSOR})
 endif()
 while(settings)
   list(POP_FRONT settings setting stand_in)

@@ -7,6 +7,10 @@
 // GetDrawingSurfaceInfo, the Win32 information's hdc, FreeDrawingSurfaceInfo,
 // Unlock, FreeDrawingSurface) and nothing more. One surface at a time. Any of
 // these calls can be made to leave a Java exception pending.
+//
+// This is the DLL that defines JAWT_GetAWT: jawt.h declares it for its
+// implementation rather than as an import.
+#define _JNI_IMPLEMENTATION_
 #include "test_jawt.h"
 
 #include <jawt_md.h>
