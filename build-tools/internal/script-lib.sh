@@ -24,6 +24,8 @@ configure_and_build() {
     echo "build of $preset failed after $(took "$started"); the whole log is $log" >&2
     return 1
   fi
+  # A first configure that fetched a pinned file says so (pinned-fetch.sh).
+  grep -h 'fetched the pinned' "$log" | sed 's/^-- //' || true
   echo "built $preset in $(took "$started")"
 }
 
