@@ -45,6 +45,8 @@ check_pinned() {
 # name there; that file becomes FILE only when its SHA-256 is the pin's.
 # Fails, saying why, when the fetch fails or brings something else (nothing
 # of it is kept), or when a cached FILE differs from the pin (left as it is).
+# A fetch says so on stderr, with fetch_how, the caller's word on how it came
+# (which checks it passed on the way).
 fetch_pinned() {
   local file=$1 sha256=$2 pin=$3 what=$4 work fetched actual
   shift 4
@@ -68,8 +70,7 @@ fetch_pinned() {
     fi
     mv "$fetched" "$file"
     rm -rf "$work"
-    echo "$(basename "$0" .sh): fetched the pinned $what into $file: the server's TLS certificate checked" \
-      "against the system's trusted ones, the file's SHA-256 the pin's" >&2
+    echo "$(basename "$0" .sh): fetched the pinned $what into $file ${fetch_how:-}, its SHA-256 the pin's" >&2
   fi
   check_pinned "$file" "$sha256" "$pin" "$what"
 }

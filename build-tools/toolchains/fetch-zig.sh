@@ -33,7 +33,8 @@ tree=$dir/$version-${sha256:0:16}
 stamp=$tree/.tarball-sha256
 
 lock_cache "$dir"
-fetch_pinned "$tarball" "$sha256" "$pin" "Zig $version" https_get "$url"
+fetch_how="by https, the server's TLS certificate checked against the system's trusted ones" \
+  fetch_pinned "$tarball" "$sha256" "$pin" "Zig $version" https_get "$url"
 if [ "${1:-}" = --tarball ]; then
   echo "$tarball"
   exit 0

@@ -43,5 +43,5 @@ apt_source() {
 }
 
 lock_cache "$dir"
-fetch_pinned "$tarball" "$sha256" "$pin" "spandsp $version" apt_source
+fetch_how="by apt, checked against Debian's signed index" fetch_pinned "$tarball" "$sha256" "$pin" "spandsp $version" apt_source
 echo "$tarball"
