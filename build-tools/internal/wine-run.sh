@@ -68,6 +68,16 @@ run_wine() {
   return $status
 }
 
+# Whether a desktop (explorer.exe /desktop) of this prefix runs.
+desktop_up() {
+  local p
+  for p in /proc/[0-9]*; do
+    tr '\0' ' ' <"$p/cmdline" 2>/dev/null | grep -q 'explorer\.exe /desktop' &&
+      tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+
 case "${1:-}" in
   --init)
     : "${WINEPREFIX:?wine-run --init needs WINEPREFIX}"
@@ -81,7 +91,16 @@ case "${1:-}" in
     status=$?
     [ $status -eq 2 ] || [ $status -eq 0 ] || exit $status
     wine64 wineboot </dev/null >>"$WINEPREFIX.log" 2>&1
-    exit ;;
+    status=$?
+    # wineboot's desktop (explorer.exe /desktop) has no display, and a
+    # program that makes a window while it lasts gets no graphics driver for
+    # good (AWT: "couldn't create component peer"). It ends by itself a
+    # second or so later: --init returns once it has, or after 10 s.
+    for _ in $(seq 100); do
+      desktop_up || break
+      sleep 0.1
+    done
+    exit $status ;;
   --stop)
     : "${WINEPREFIX:?wine-run --stop needs WINEPREFIX}"
     export WINEPREFIX

@@ -8,9 +8,11 @@
 # drive is /, so the JVM takes /a/b as Z:\a\b; lists use ';'.
 #
 # -Xcheck:jni warnings are the test's business (the CTest test fails on any),
-# but for the JDK's own: AWT's toolkit thread (sun.awt.windows.WToolkit.eventLoop)
-# makes a JNI call without checking for an exception, on every JDK here. Such a
-# warning is told apart by the frame under it and printed as a note.
+# but for the JDK's own: AWT's native code makes JNI calls without checking for
+# an exception, on every JDK here (the toolkit thread's event loop, and with a
+# window shown, a peer's font and GDI's fills). Such a warning is told apart by
+# the frame under it, a native method of the JDK's java.desktop module, and
+# printed as a note.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 runtime=${1:?windows-java.sh RUNTIME JAVA-ARGUMENTS...}
@@ -23,8 +25,8 @@ fi
 "$here/../internal/wine-run.sh" "$runtime/bin/java.exe" "$@" 2>&1 | awk '
   # A warning and the first frame under it, held until the frame says whose it is.
   held != "" {
-    if ($0 ~ /^[ \t]+at sun\.awt\.windows\.WToolkit\.eventLoop\(/)
-      sub(/^WARNING in native method:/, "note: the JDK'"'"'s own -Xcheck:jni warning (AWT toolkit thread):", held)
+    if ($0 ~ /^[ \t]+at [^ (]+\(java\.desktop@[^\/)]*\/Native Method\)/)
+      sub(/^WARNING in native method:/, "note: the JDK'"'"'s own -Xcheck:jni warning (java.desktop):", held)
     print held; held = ""
   }
   /^WARNING in native method:/ { held = $0; next }
