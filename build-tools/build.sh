@@ -15,23 +15,24 @@ for preset in "${DELIVERABLE_PRESETS[@]}"; do
   configure_and_build "$preset" deliverables-and-demos
 done
 
-# What a built library is for and where it goes, read from the file itself.
+# What a built library is for and where it goes: a file the build recorded as
+# shipping is for the JVM its folder is for (the archive README's list,
+# shipped.py purposes); any other, for this machine, read from the file itself.
+declare -A ships
+while read -r file whom; do
+  ships[$file]=$whom
+done < <(python3 build-tools/internal/shipped.py purposes)
 purpose() {
   local runpath
-  case $1 in
-    dist/windows-x86/*.dll) echo "ships  32-bit Windows JVM: beside the host's jar, on java.library.path" ;;
-    dist/windows-x64/*.dll) echo "ships  64-bit Windows JVM: the same libraries; the Wine tests load these" ;;
-    dist/windows-arm64/*.dll) echo "ships  arm64 JVM on Windows on Arm (Windows 10 or later): the same libraries" ;;
-    dist/macos-x64/*.dylib) echo "ships  x86-64 macOS JVM (a per-architecture JRE bundle): beside the host's jar, on java.library.path" ;;
-    dist/macos-arm64/*.dylib) echo "ships  arm64 (Apple-silicon) macOS JVM (a per-architecture JRE bundle): the same, signed" ;;
-    dist/macos-universal/*.dylib) echo "ships  either macOS JVM (one app for both): the x86-64 and arm64 files joined; ship it or a thin one" ;;
-    *)
-      runpath=$(readelf -d "$1" 2>/dev/null | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
-      case $runpath in
-        "$PWD"/*) echo "tests  not shipped: built against stand-ins, loads them from" \
-                    "$(cut -d/ -f1-2 <<<"${runpath#"$PWD"/}")/" ;;
-        *) echo "tests  not shipped: this machine's JVM tests, benchmark and demo load it" ;;
-      esac ;;
+  if [ -n "${ships[$1]:-}" ]; then
+    echo "ships  for ${ships[$1]}"
+    return
+  fi
+  runpath=$(readelf -d "$1" 2>/dev/null | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
+  case $runpath in
+    "$PWD"/*) echo "tests  not shipped: built against stand-ins, loads them from" \
+                "$(cut -d/ -f1-2 <<<"${runpath#"$PWD"/}")/" ;;
+    *) echo "tests  not shipped: this machine's JVM tests, benchmark and demo load it" ;;
   esac
 }
 echo

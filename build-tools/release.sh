@@ -26,7 +26,7 @@ staging=$(build_dir release)
 stage=$staging/$name
 archive=dist/release/$name.zip
 
-for target in windows-x86 windows-x64 windows-arm64; do
+for target in "${RELEASE_PRESETS[@]}"; do
   if ! ls "dist/ships/$target"/*.txt >/dev/null 2>&1; then
     echo "release: nothing of $target is built to ship; run build-tools/build.sh first" >&2
     exit 1

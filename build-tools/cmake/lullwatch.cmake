@@ -13,6 +13,9 @@ get_filename_component(LULLWATCH_ROOT "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE
 # those presets builds the same target. A target that a preset or -D names
 # must be one of them; without one, the build's own platform decides (a
 # library configured on its own, as on a Mac).
+# The preset that builds a target also says, in its vendor object "lullwatch",
+# what the target is for (build-tools/internal/presets.py lists the fields);
+# LULLWATCH_PRESET_<field>_<target> holds each field's value.
 function(lullwatch_preset_targets)
   file(READ "${LULLWATCH_ROOT}/CMakePresets.json" presets)
   string(JSON count LENGTH "${presets}" configurePresets)
@@ -22,6 +25,10 @@ function(lullwatch_preset_targets)
     string(JSON target ERROR_VARIABLE unset GET "${presets}" configurePresets ${index} cacheVariables LULLWATCH_TARGET)
     if(NOT unset)
       list(APPEND targets "${target}")
+      string(JSON jvm ERROR_VARIABLE unset GET "${presets}" configurePresets ${index} vendor lullwatch jvm)
+      if(NOT unset AND jvm)
+        set(LULLWATCH_PRESET_jvm_${target} ON PARENT_SCOPE)
+      endif()
     endif()
   endforeach()
   set(given "$CACHE{LULLWATCH_TARGET}")
@@ -48,6 +55,9 @@ if(NOT LULLWATCH_TARGET)
     set(LULLWATCH_TARGET linux-x64)
   endif()
 endif()
+# Whether a real JVM runs this target's Java tests and programs: this
+# machine's on Linux, Windows JVMs under Wine (build-tools/jvm/).
+set(LULLWATCH_JVM "${LULLWATCH_PRESET_jvm_${LULLWATCH_TARGET}}")
 # The project's version, written once: the VERSION file at the top of the tree.
 file(STRINGS "${LULLWATCH_ROOT}/VERSION" LULLWATCH_VERSION LIMIT_COUNT 1)
 if(NOT LULLWATCH_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")

@@ -103,7 +103,7 @@ endif()
 
 # JUnit 5 on the real JVM, with the built libraries on java.library.path
 # (lullwatch_junit_test).
-if(LULLWATCH_TARGET MATCHES "^(linux-x64|windows-x64)$")
+if(LULLWATCH_JVM)
   # This machine's jars, also where a cross toolchain confines find_file.
   set(find_mode "${CMAKE_FIND_ROOT_PATH_MODE_INCLUDE}")
   set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE NEVER)

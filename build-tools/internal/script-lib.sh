@@ -3,9 +3,16 @@
 # builds, building one, the build trees, the libraries' part scripts, and the
 # soak programs' verdicts. Sourced from the repository's root.
 # shellcheck shell=bash
-DELIVERABLE_PRESETS=(linux-x64 windows-x86 windows-x64 windows-arm64 macos-x64)
-TEST_PRESETS=(linux-x64 windows-x86 windows-x64 windows-arm64 macos-x64 linux-sanitize linux-fuzz)
 presets_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# The presets, read from CMakePresets.json (internal/presets.py says how):
+# DELIVERABLE_PRESETS, those that build what a Java host loads (build.sh);
+# TEST_PRESETS, every test preset (test.sh); RELEASE_PRESETS, those whose
+# shipping files the release archive needs (release.sh).
+mapfile -t DELIVERABLE_PRESETS < <(python3 "$presets_dir/presets.py" configure deliverables)
+mapfile -t TEST_PRESETS < <(python3 "$presets_dir/presets.py" test)
+mapfile -t RELEASE_PRESETS < <(python3 "$presets_dir/presets.py" configure release)
+[ ${#DELIVERABLE_PRESETS[@]} -gt 0 ] && [ ${#TEST_PRESETS[@]} -gt 0 ] && [ ${#RELEASE_PRESETS[@]} -gt 0 ] || return 1
 
 # configure_and_build PRESET [TARGET...]: quiet unless something goes wrong,
 # but for a line when it starts and one with its time when it ends; runs

@@ -23,6 +23,9 @@ with it; read by build-tools/release.sh and release-check.py.
     shipped.py builds     prints "<preset> [<target>...]", a line for each
                           preset that makes one, with the CMake targets that
                           make them (none: the whole preset)
+    shipped.py purposes   prints "dist/<target>/<file> <whom it is for>", a
+                          line for each shipping file, the folder's line of
+                          the archive's README (internal/release/README.txt.in)
 """
 import glob
 import os
@@ -88,9 +91,35 @@ def builds(root=ROOT):
     return {preset: targets or [] for preset, targets in sorted(found.items())}
 
 
+def folders(root=ROOT):
+    """{folder: whom it is for} of the archive README's list of the folders
+    to ship ("  windows-x86/   a 32-bit JVM on Windows"; a line indented
+    further goes on with the one before)."""
+    found, last = {}, None
+    with open(os.path.join(root, "build-tools", "internal", "release", "README.txt.in")) as f:
+        for line in f:
+            entry = re.match(r"^  ([a-z0-9-]+)/(?:\s+(\S.*))?$", line.rstrip())
+            more = re.match(r"^ {4,}(\S.*)$", line.rstrip())
+            if entry:
+                last = entry.group(1)
+                found[last] = entry.group(2) or ""
+            elif more and last:
+                found[last] = (found[last] + " " + more.group(1)).strip()
+            else:
+                last = None
+    return found
+
+
 if __name__ == "__main__":
     if sys.argv[1:] == ["documents"]:
         print(*documents(), sep="\n")
+    elif sys.argv[1:] == ["purposes"]:
+        whom = folders()
+        for target, file in records():
+            if target not in whom:
+                sys.exit(f"{target}/ ships {file}, but the list of folders in "
+                         "build-tools/internal/release/README.txt.in has no line for it")
+            print(f"dist/{target}/{file}", whom[target])
     elif sys.argv[1:] == ["builds"]:
         for preset, targets in builds().items():
             print(preset, *targets)
