@@ -9,13 +9,16 @@
 # name with different types).
 #
 # lullwatch_jni_contract(<target> CLASS <java class> DEF <file.def>
-#                        [PLAIN_EXPORTS]) compiles <target> against the
-# class's header and checks at build time, before <target> is built, that
-# every export of the .def is a native of the class under the name the JVM
-# looks up. Without PLAIN_EXPORTS that is the 32-bit Windows standard-call
-# name, _Name@N, where N is derived from the Java declaration
-# (check-jni-exports.cmake); with it, the plain JNI name. An internal name
-# (`Exported = Name@N`) must carry the same N.
+#                        [PLAIN_EXPORTS] [NATIVES <method>...]) compiles
+# <target> against the class's header and checks at build time, before
+# <target> is built, that the lines under the .def's EXPORTS are exactly
+# those that the class's natives give (NATIVES: those methods only, where
+# another library has the class's others), one a native: with PLAIN_EXPORTS
+# the JNI name, without it the 32-bit Windows standard-call name, _Name@N,
+# each followed by the 32-bit symbol Name@N, N derived from the Java
+# declaration (check-jni-exports.cmake). The target write-def.<def's name>
+# writes those lines into the .def; a .def that is not there yet is started
+# at configure time, with no exports, so that the build can write them.
 include_guard(GLOBAL)
 
 # The JDK that gives jni.h also compiles the declarations.
@@ -47,21 +50,33 @@ function(lullwatch_jni_header class)
 endfunction()
 
 function(lullwatch_jni_contract target)
-  cmake_parse_arguments(ARG "PLAIN_EXPORTS" "CLASS;DEF" "" ${ARGN})
+  cmake_parse_arguments(ARG "PLAIN_EXPORTS" "CLASS;DEF" "NATIVES" ${ARGN})
   get_filename_component(def "${ARG_DEF}" ABSOLUTE)
+  get_filename_component(library "${def}" NAME_WE)
   lullwatch_jni_header(${ARG_CLASS})
   target_link_libraries(${target} PRIVATE jni-header.${ARG_CLASS})
   get_target_property(header jni-header.${ARG_CLASS} LULLWATCH_JNI_HEADER)
-  # The names are read here, so an edited .def configures again.
-  lullwatch_def_names("${def}" names internal_names)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${def}")
-  list(JOIN names "," names)
-  list(JOIN internal_names "," internal_names)
   set(script "${LULLWATCH_ROOT}/build-tools/cmake/check-jni-exports.cmake")
+  list(JOIN ARG_NATIVES "," natives)
+  set(write_command "cmake --build ${CMAKE_BINARY_DIR} --target write-def.${library}")
+  set(args "-DDEF=${def}" "-DPLAIN=${ARG_PLAIN_EXPORTS}" "-DNATIVES=${natives}" "-DWRITE_COMMAND=${write_command}")
+  if(NOT EXISTS "${def}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" ${args} -DWRITE=ON -P "${script}" COMMAND_ERROR_IS_FATAL ANY)
+    message(STATUS "${library}: started ${def}; `${write_command}` writes its exports")
+  endif()
+  # The .def's names are read at configure time (the export lists, the PE
+  # check), so an edited .def configures again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${def}")
+  if(NOT TARGET write-def.${library})
+    add_custom_target(write-def.${library}
+      COMMAND "${CMAKE_COMMAND}" "-DHEADER=${header}" ${args} -DWRITE=ON -P "${script}"
+      DEPENDS jni-header.${ARG_CLASS}-javac
+      COMMENT "Writing the exports of ${def} from ${ARG_CLASS}"
+      VERBATIM)
+  endif()
   set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}.exports-checked")
   add_custom_command(OUTPUT "${stamp}"
-    COMMAND "${CMAKE_COMMAND}" "-DHEADER=${header}" "-DDEF=${def}" "-DEXPORTS=${names}"
-            "-DINTERNAL=${internal_names}" "-DPLAIN=${ARG_PLAIN_EXPORTS}" -P "${script}"
+    COMMAND "${CMAKE_COMMAND}" "-DHEADER=${header}" ${args} -P "${script}"
     COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
     DEPENDS "${header}" "${def}" "${script}" jni-header.${ARG_CLASS}-javac
     COMMENT "Checking the exports of ${target} against ${ARG_CLASS}"

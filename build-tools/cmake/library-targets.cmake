@@ -61,14 +61,15 @@ function(lullwatch_part_on out_var name)
 endfunction()
 
 # jni_library(<name> ON <preset>... JAVA_CLASS <class> DEF <file.def>
-#             [PLAIN_EXPORTS] SOURCES <src>... [LIBRARIES <lib>...]
+#             [PLAIN_EXPORTS] [NATIVES <method>...] SOURCES <src>... [LIBRARIES <lib>...]
 #             [DESCRIPTION <text>] [SIZE_GOAL <bytes>] [SHIP_NOTE <text>]
 #             [OUTPUT_DIRECTORY <dir>] [ALLOW_IMPORTS <dll>...]
 #             [REQUIRE_IMPORTS <dll>:<symbol>...] [EXACT_IMPORTS <dll>...])
 # Builds the shared library into dist/<target>/ (a build only for tests into
 # OUTPUT_DIRECTORY), its sources compiled against the JNI header of the Java
-# class and its .def checked against the class's natives (jni-header.cmake),
-# linked with LIBRARIES.
+# class and its .def checked against the class's natives, or the NATIVES
+# methods of it (jni-header.cmake: write-def.<library> writes the .def's
+# exports), linked with LIBRARIES.
 # On Windows it is built for shipping (windows-deliverable.cmake; DESCRIPTION,
 # the library's job, goes into its VERSIONINFO) and its PE check registered,
 # the test <name>.test.pe-structure: the machine, exactly the .def's exports,
@@ -81,7 +82,7 @@ endfunction()
 # README tells an integrator about shipping it.
 function(jni_library name)
   cmake_parse_arguments(ARG "PLAIN_EXPORTS" "DEF;JAVA_CLASS;DESCRIPTION;SIZE_GOAL;SHIP_NOTE;OUTPUT_DIRECTORY"
-    "ON;SOURCES;LIBRARIES;ALLOW_IMPORTS;REQUIRE_IMPORTS;EXACT_IMPORTS" ${ARGN})
+    "ON;SOURCES;LIBRARIES;ALLOW_IMPORTS;REQUIRE_IMPORTS;EXACT_IMPORTS;NATIVES" ${ARGN})
   if(NOT ARG_ON)
     message(FATAL_ERROR "jni_library(${name}): say where it builds (ON <preset>...)")
   endif()
@@ -100,7 +101,10 @@ function(jni_library name)
   if(ARG_PLAIN_EXPORTS)
     set(plain PLAIN_EXPORTS)
   endif()
-  lullwatch_jni_contract(${name} CLASS ${ARG_JAVA_CLASS} DEF "${def}" ${plain})
+  if(ARG_NATIVES)
+    set(natives NATIVES ${ARG_NATIVES})
+  endif()
+  lullwatch_jni_contract(${name} CLASS ${ARG_JAVA_CLASS} DEF "${def}" ${plain} ${natives})
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY "${output_dir}"
     RUNTIME_OUTPUT_DIRECTORY "${output_dir}"
