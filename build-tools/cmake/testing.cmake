@@ -125,6 +125,10 @@ if(LULLWATCH_TARGET STREQUAL "linux-x64")
   set_tests_properties(tree.settings-documented PROPERTIES LABELS structure)
   add_test(NAME tree.cited-tests-exist COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/cited-tests-check.py" "${LULLWATCH_ROOT}")
   set_tests_properties(tree.cited-tests-exist PROPERTIES LABELS structure)
+  # README.md's table of libraries: one row for each folder of jni/, each
+  # linking its page.
+  add_test(NAME tree.libraries-listed COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/libraries-check.py" "${LULLWATCH_ROOT}")
+  set_tests_properties(tree.libraries-listed PROPERTIES LABELS build)
   # A preset of one's own that inherits one of CMakePresets.json builds its
   # target; a target or ON word that no preset builds stops the configure; a
   # test preset that runs no test fails.
