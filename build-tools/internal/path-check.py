@@ -21,7 +21,7 @@ import sys
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # Top-level folders of earlier layouts: a path into one of them is stale.
 FORMER = {"docs", "tests", "testing", "bench", "soak", "fuzz", "demos", "standins"}
-# build-tools/README.md's example of a new library, which the tree does not
+# build-tools/adding-a-library.md's example of a new library, which the tree does not
 # hold: a path with a part foo, foo.* or foo_* (its files), or Foo.java.
 EXAMPLE = re.compile(r"(^|/)(foo([._][\w.]*)?|Foo\.java)(/|$)")
 TEXT = (".md", ".txt", ".in", ".cmake", ".sh", ".py", ".json", ".cpp", ".h", ".c", ".mm", ".java", ".def", ".conf", ".supp", ".gitignore", "run")
