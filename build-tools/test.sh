@@ -9,7 +9,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build-tools/bootstrap.sh || exit 1
-source build-tools/internal/script-lib.sh
+source build-tools/internal/script-lib.sh || exit 1
 jobs=$(lullwatch_jobs) || exit 1
 
 passed=0 failed=0 status=0
