@@ -6,10 +6,11 @@
 # build/<preset>); LULLWATCH_JOBS jobs at once (default: the CPU count).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source build-tools/internal/script-lib.sh
 started=$SECONDS
 echo "checking the packages the build needs"
 build-tools/bootstrap.sh
+# After bootstrap: the list of presets is read with python3, which it installs.
+source build-tools/internal/script-lib.sh
 echo "packages checked in $(took "$started")"
 for preset in "${DELIVERABLE_PRESETS[@]}"; do
   configure_and_build "$preset" deliverables-and-demos
