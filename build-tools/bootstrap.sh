@@ -27,9 +27,9 @@ packages=(
   libspandsp-dev
   # Windows behaviour
   wine64
-  # the x86 guest that runs the 32-bit programs (build-tools/x86-guest)
+  # the x86 guest that runs the 32-bit programs (build-tools/runners/windows-x86.sh)
   debootstrap qemu-system-x86 e2fsprogs
-  # arm64 Wine for the windows-arm64 programs (build-tools/arm64-wine, which
+  # arm64 Wine for the windows-arm64 programs (build-tools/runners/arm64-wine/, which
   # unpacks qemu-user there rather than install it: the package registers
   # qemu with the kernel for every foreign binary)
   patchelf

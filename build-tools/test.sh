@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every target and runs every test: native programs, JUnit on the real
 # JVM, the Windows programs under Wine (the 32-bit ones in an emulated x86
-# guest, build-tools/x86-guest), the PE checks of the deliverables and
+# guest; build-tools/runners/), the PE checks of the deliverables and
 # the native tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the release archive (build-tools/release.sh), its check, and the same
 # archive built again elsewhere (build-tools/internal/rebuild-elsewhere.sh).

@@ -185,6 +185,15 @@ function(jni_library name)
   endif()
 endfunction()
 
+# lullwatch_dll_variable(<library> <out_var>): the environment variable that
+# gives a Windows test program the path of <library>'s built DLL,
+# <LIBRARY>_DLL: what <library>.natives.dll reads, and what lullwatch_test
+# passes to the runner.
+function(lullwatch_dll_variable library out_var)
+  string(TOUPPER "${library}_DLL" variable)
+  set(${out_var} ${variable} PARENT_SCOPE)
+endfunction()
+
 # lullwatch_natives(<library> ON <preset>... CLASS <java.class> [SOURCES <src>...])
 # <library>'s natives table (test-support/natives.h; its header is
 # jni/<library>/drivers/<library>_natives.h), in two targets that differ only
@@ -204,7 +213,7 @@ function(lullwatch_natives library)
   if(WIN32)
     list(APPEND modes dll)
   endif()
-  string(TOUPPER "${library}_DLL" variable)
+  lullwatch_dll_variable(${library} variable)
   foreach(mode IN LISTS modes)
     set(target ${library}.natives.${mode})
     if(ARG_SOURCES)
@@ -218,8 +227,6 @@ function(lullwatch_natives library)
     target_link_libraries(${target} ${scope} test_support jni-header.${ARG_CLASS})
     if(mode STREQUAL "dll")
       target_compile_definitions(${target} ${scope} "LULLWATCH_NATIVES_DLL=\"${variable}\"")
-      # lullwatch_test gives a program that loads the DLL this variable.
-      set_target_properties(${target} PROPERTIES LULLWATCH_DLL_VARIABLE ${variable})
     endif()
   endforeach()
 endfunction()
@@ -268,14 +275,12 @@ endfunction()
 # lullwatch_test(<name> ON <preset>... COMMAND <command>... [LABELS <label>...]
 #                [ENVIRONMENT <VAR=value>...])
 # A GoogleTest program with the test support library, run by CTest: on Linux
-# natively; on windows-x64 and windows-arm64 under Wine, the toolchain's
-# emulator (internal/wine-run.sh, or arm64-wine/run.sh for the arm64 Wine
-# under qemu-user), in the build tree's prefix, which the fixture `wine` or
-# `wine-arm64` of testing.cmake makes; on windows-x86 through its emulator,
-# x86-guest/exec.sh, which hands the program, with the variables of its
-# ENVIRONMENT, to the 32-bit Wine of the emulated x86 guest that the fixture
-# `x86-guest` boots (x86-guest/serve.sh, which describes how the two talk).
-# DLL <library> also gives the program <LIBRARY>_DLL, the built file's path.
+# natively, with ENVIRONMENT; on a Windows target through its runner, the
+# toolchain's emulator (build-tools/runners/README.md), as
+# `RUNNER <VAR=value>... PROGRAM <arg>...`, on the runner's fixture
+# (testing.cmake): Wine on windows-x64, arm64 Wine on windows-arm64, the x86
+# guest on windows-x86. DLL <library> adds <LIBRARY>_DLL=<the built DLL's
+# path> to ENVIRONMENT.
 # Or, with COMMAND, a test that runs that command on this machine (labels:
 # LABELS, default native).
 function(lullwatch_test name)
@@ -296,23 +301,15 @@ function(lullwatch_test name)
   lullwatch_program_links(${name} DLL "${ARG_DLL}" TEST_JAWT "${ARG_TEST_JAWT}"
     LIBRARIES GTest::gtest_main ${ARG_LIBRARIES})
   if(ARG_DLL)
-    get_target_property(variable ${ARG_DLL}.natives.dll LULLWATCH_DLL_VARIABLE)
+    lullwatch_dll_variable(${ARG_DLL} variable)
     list(APPEND ARG_ENVIRONMENT "${variable}=$<TARGET_FILE:${ARG_DLL}>")
   endif()
-  add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
-  if(LULLWATCH_WINE_FIXTURE)
-    set_tests_properties(${name} PROPERTIES LABELS ${LULLWATCH_WINE_FIXTURE}
-      FIXTURES_REQUIRED ${LULLWATCH_WINE_FIXTURE} ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX};WINE_RUN_STOP=0;${ARG_ENVIRONMENT}")
-  elseif(LULLWATCH_TARGET STREQUAL "windows-x86")
-    set(names "")
-    foreach(variable IN LISTS ARG_ENVIRONMENT)
-      string(REGEX MATCH "^[^=]+" variable "${variable}")
-      list(APPEND names "${variable}")
-    endforeach()
-    list(JOIN names ":" names)
-    set_tests_properties(${name} PROPERTIES LABELS x86-guest FIXTURES_REQUIRED x86-guest
-      ENVIRONMENT "LULLWATCH_GUEST_CTL=${LULLWATCH_GUEST_CTL};LULLWATCH_GUEST_ENV=${names};${ARG_ENVIRONMENT}")
+  if(LULLWATCH_RUNNER_FIXTURE)
+    add_test(NAME ${name} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${ARG_ENVIRONMENT} $<TARGET_FILE:${name}> ${ARG_ARGS})
+    set_tests_properties(${name} PROPERTIES LABELS ${LULLWATCH_RUNNER_FIXTURE}
+      FIXTURES_REQUIRED ${LULLWATCH_RUNNER_FIXTURE} ENVIRONMENT "${LULLWATCH_RUNNER_ENV}")
   else()
+    add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
     set_tests_properties(${name} PROPERTIES LABELS native ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
 endfunction()
@@ -436,10 +433,12 @@ endfunction()
 # JUnit 5 on a real JVM: the classes, taken from a jar of SOURCES compiled
 # against the host classes, run with -Xcheck:jni and the built libraries on
 # java.library.path; the JUnit jars come from testing.cmake. Tests that share
-# SOURCES share the jar. On linux-x64 the JVM is this machine's; on
-# windows-x64 each pinned Windows JVM runs them under Wine (one test
-# <name>.jdk-<N> each, build-tools/jvm/windows-java.sh), on the fixtures wine
-# and xvfb. Any -Xcheck:jni warning fails the test.
+# SOURCES share the jar. On linux-x64 the JVM is this machine's, with
+# ENVIRONMENT; on windows-x64 each pinned Windows JVM runs them under Wine
+# (one test <name>.jdk-<N> each), through the JVM runner
+# (build-tools/runners/windows-jvm.sh) as `RUNNER <VAR=value>... JAVA.EXE
+# <arg>...`, on the fixtures wine and xvfb. Any -Xcheck:jni warning fails the
+# test.
 function(lullwatch_junit_test name)
   cmake_parse_arguments(ARG "" "" "ON;SOURCES;CLASSES;JVM_ARGS;LABELS;ENVIRONMENT" ${ARGN})
   lullwatch_part_on(builds ${name} ${ARG_ON})
@@ -468,12 +467,12 @@ function(lullwatch_junit_test name)
     foreach(jdk IN LISTS LULLWATCH_WINDOWS_JDKS)
       string(REPLACE "windows-" "jdk-" suffix "${jdk}")
       add_test(NAME ${name}.${suffix}
-        COMMAND "${LULLWATCH_ROOT}/build-tools/jvm/windows-java.sh" "${LULLWATCH_JDK_${jdk}}"
+        COMMAND "${LULLWATCH_JVM_RUNNER}" ${ARG_ENVIRONMENT} "${LULLWATCH_JDK_${jdk}}/bin/java.exe"
                 -Xcheck:jni --enable-native-access=ALL-UNNAMED -Dsun.java2d.d3d=false -Dsun.java2d.uiScale=1
                 "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
                 ${junit} --class-path "${LULLWATCH_HOST_JAR}\;${tests_jar}" ${select})
       set_tests_properties(${name}.${suffix} PROPERTIES ${properties} FIXTURES_REQUIRED "wine;xvfb"
-        ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX};WINE_RUN_STOP=0;LULLWATCH_XVFB=${LULLWATCH_XVFB};${ARG_ENVIRONMENT}")
+        ENVIRONMENT "${LULLWATCH_RUNNER_ENV};LULLWATCH_XVFB=${LULLWATCH_XVFB}")
     endforeach()
   else()
     add_test(NAME ${name}

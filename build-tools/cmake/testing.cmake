@@ -2,12 +2,14 @@
 # guest and JUnit. Labels say where a test runs:
 #   native     a program on this machine (also run under the sanitizers)
 #   jvm        JUnit on a real JVM, with -Xcheck:jni: this machine's, or on
-#              windows-x64 each pinned Windows JVM under Wine (build-tools/jvm)
+#              windows-x64 each pinned Windows JVM under Wine
+#              (build-tools/runners/windows-jvm.sh)
 #   wine       a windows-x64 program under 64-bit Wine
 #   wine-arm64 a windows-arm64 program under Debian's arm64 Wine, through
-#              qemu-user (build-tools/arm64-wine)
+#              qemu-user (build-tools/runners/windows-arm64.sh)
 #   x86-guest  a windows-x86 program under 32-bit Wine in the emulated x86
-#              guest (build-tools/x86-guest), one boot for all of them
+#              guest (build-tools/runners/windows-x86.sh), one boot for all
+#              of them
 #   structure  the PE check of a Windows deliverable (windows-x86, windows-x64
 #              and windows-arm64)
 #   build      the build's own tools (spandsp's and Zig's shared caches, the
@@ -24,25 +26,41 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-# The 64-bit programs run under Wine, the toolchain's emulator: the
-# machine's x64 Wine (build-tools/internal/wine-run.sh), or on windows-arm64
-# the arm64 Wine root (build-tools/arm64-wine/run.sh), whose setup builds the
-# root on first use. The setup makes the build tree's prefix and starts its
-# server; the cleanup stops it. LULLWATCH_WINE_FIXTURE names the fixture and
-# the label (lullwatch_test).
-if(LULLWATCH_TARGET STREQUAL "windows-x64")
-  set(LULLWATCH_WINE_FIXTURE wine)
-elseif(LULLWATCH_TARGET STREQUAL "windows-arm64")
-  set(LULLWATCH_WINE_FIXTURE wine-arm64)
-endif()
-if(LULLWATCH_WINE_FIXTURE)
+# Each Windows target runs its test programs through its runner, the
+# toolchain's emulator (build-tools/runners/, whose README.md says how each
+# runs): `RUNNER --up` and `RUNNER --down` are the set-up and clean-up of its
+# fixture, `RUNNER [NAME=VALUE]... PROGRAM [ARG...]` runs one program
+# (lullwatch_test). LULLWATCH_RUNNER_FIXTURE names the fixture and the label,
+# LULLWATCH_RUNNER_ENV is where the runner keeps its state: the build tree's
+# Wine prefix, or the x86 guest's control folder and what it shares beyond
+# the tree (the build tree, and dist/ when it is elsewhere).
+if(LULLWATCH_TARGET MATCHES "^windows-(x64|arm64)$")
+  if(LULLWATCH_TARGET STREQUAL "windows-x64")
+    set(LULLWATCH_RUNNER_FIXTURE wine)
+  else()
+    set(LULLWATCH_RUNNER_FIXTURE wine-arm64)
+  endif()
+  set(up ${LULLWATCH_RUNNER_FIXTURE}.prefix-up)
+  set(down ${LULLWATCH_RUNNER_FIXTURE}.prefix-down)
   set(LULLWATCH_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
-  add_test(NAME ${LULLWATCH_WINE_FIXTURE}.prefix-up COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --init)
-  add_test(NAME ${LULLWATCH_WINE_FIXTURE}.prefix-down COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --stop)
-  set_tests_properties(${LULLWATCH_WINE_FIXTURE}.prefix-up PROPERTIES FIXTURES_SETUP ${LULLWATCH_WINE_FIXTURE}
-    LABELS ${LULLWATCH_WINE_FIXTURE} TIMEOUT 1800 ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX}")
-  set_tests_properties(${LULLWATCH_WINE_FIXTURE}.prefix-down PROPERTIES FIXTURES_CLEANUP ${LULLWATCH_WINE_FIXTURE}
-    LABELS ${LULLWATCH_WINE_FIXTURE} ENVIRONMENT "WINEPREFIX=${LULLWATCH_WINE_PREFIX}")
+  set(LULLWATCH_RUNNER_ENV "WINEPREFIX=${LULLWATCH_WINE_PREFIX}" WINE_RUN_STOP=0)
+  set(up_properties TIMEOUT 1800)
+elseif(LULLWATCH_TARGET STREQUAL "windows-x86")
+  set(LULLWATCH_RUNNER_FIXTURE x86-guest)
+  set(up x86-guest.up)
+  set(down x86-guest.down)
+  set(LULLWATCH_RUNNER_ENV "LULLWATCH_GUEST_CTL=${CMAKE_BINARY_DIR}/x86-guest"
+    "LULLWATCH_GUEST_SHARES=${CMAKE_BINARY_DIR}:${LULLWATCH_DIST_DIR}")
+  # The boot runs alone: a TCG guest starved of host CPUs boots slowly.
+  set(up_properties TIMEOUT 3600 RUN_SERIAL ON)
+endif()
+if(LULLWATCH_RUNNER_FIXTURE)
+  add_test(NAME ${up} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --up)
+  add_test(NAME ${down} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --down)
+  set_tests_properties(${up} PROPERTIES FIXTURES_SETUP ${LULLWATCH_RUNNER_FIXTURE} ${up_properties})
+  set_tests_properties(${down} PROPERTIES FIXTURES_CLEANUP ${LULLWATCH_RUNNER_FIXTURE})
+  set_tests_properties(${up} ${down} PROPERTIES LABELS ${LULLWATCH_RUNNER_FIXTURE}
+    ENVIRONMENT "${LULLWATCH_RUNNER_ENV}")
 endif()
 
 # The pinned Zig that builds the arm64 programs, in the machine's shared cache.
@@ -60,45 +78,24 @@ if(LULLWATCH_TARGET STREQUAL "linux-x64")
   set_tests_properties(tree.cache-prune tree.no-binfmt PROPERTIES LABELS build)
 endif()
 
-# The 32-bit programs run in an emulated x86-64 guest (this machine runs no
-# 32-bit code): the setup test boots it, building its image on first use, and
-# the toolchain's emulator (build-tools/x86-guest/exec.sh) hands each program
-# to it. The guest sees the tree, and a build or dist folder outside it, at
-# the same paths.
-if(LULLWATCH_TARGET STREQUAL "windows-x86")
-  set(LULLWATCH_GUEST_CTL "${CMAKE_BINARY_DIR}/x86-guest")
-  set(guest_shares "${LULLWATCH_ROOT}")
-  foreach(dir IN ITEMS "${CMAKE_BINARY_DIR}" "${LULLWATCH_DIST_DIR}")
-    cmake_path(IS_PREFIX LULLWATCH_ROOT "${dir}" NORMALIZE inside)
-    if(NOT inside)
-      list(APPEND guest_shares "${dir}")
-    endif()
-  endforeach()
-  set(serve "${LULLWATCH_ROOT}/build-tools/x86-guest/serve.sh")
-  add_test(NAME x86-guest.up COMMAND "${serve}" start "${LULLWATCH_GUEST_CTL}" ${guest_shares})
-  add_test(NAME x86-guest.down COMMAND "${serve}" stop "${LULLWATCH_GUEST_CTL}")
-  # The boot runs alone: a TCG guest starved of host CPUs boots slowly.
-  set_tests_properties(x86-guest.up PROPERTIES FIXTURES_SETUP x86-guest LABELS x86-guest TIMEOUT 3600 RUN_SERIAL ON)
-  set_tests_properties(x86-guest.down PROPERTIES FIXTURES_CLEANUP x86-guest LABELS x86-guest)
-endif()
-
 # Real Windows JVMs (build-tools/jvm/jdk.pin), fetched by the first configure
-# and run under Wine on an X server of their own: the fixture xvfb starts
-# Debian's Xvfb for the tests that need it, and stops it.
+# and run under Wine by their runner, LULLWATCH_JVM_RUNNER, on an X server of
+# their own: its --up and --down, the fixture xvfb, start and stop Debian's
+# Xvfb for the tests that need it (beside the fixture wine).
 # LULLWATCH_WINDOWS_JDKS: the pinned names (windows-25, ...); the runtime of
 # each in LULLWATCH_JDK_<name>.
 if(LULLWATCH_TARGET STREQUAL "windows-x64")
-  set(jvm "${LULLWATCH_ROOT}/build-tools/jvm")
-  execute_process(COMMAND "${jvm}/fetch-jdk.sh" --names OUTPUT_VARIABLE names COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND "${LULLWATCH_ROOT}/build-tools/jvm/fetch-jdk.sh" --names OUTPUT_VARIABLE names COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX MATCHALL "windows-[^\n]+" LULLWATCH_WINDOWS_JDKS "${names}")
   foreach(jdk IN LISTS LULLWATCH_WINDOWS_JDKS)
     lullwatch_pinned_jdk(${jdk} LULLWATCH_JDK_${jdk})
   endforeach()
+  set(LULLWATCH_JVM_RUNNER "${LULLWATCH_ROOT}/build-tools/runners/windows-jvm.sh")
   set(LULLWATCH_XVFB "${CMAKE_BINARY_DIR}/xvfb")
-  add_test(NAME xvfb.up COMMAND "${jvm}/xvfb.sh" start "${LULLWATCH_XVFB}")
-  add_test(NAME xvfb.down COMMAND "${jvm}/xvfb.sh" stop "${LULLWATCH_XVFB}")
-  set_tests_properties(xvfb.up PROPERTIES FIXTURES_SETUP xvfb LABELS jvm)
-  set_tests_properties(xvfb.down PROPERTIES FIXTURES_CLEANUP xvfb LABELS jvm)
+  add_test(NAME xvfb.up COMMAND "${LULLWATCH_JVM_RUNNER}" --up)
+  add_test(NAME xvfb.down COMMAND "${LULLWATCH_JVM_RUNNER}" --down)
+  set_tests_properties(xvfb.up PROPERTIES FIXTURES_SETUP xvfb LABELS jvm ENVIRONMENT "LULLWATCH_XVFB=${LULLWATCH_XVFB}")
+  set_tests_properties(xvfb.down PROPERTIES FIXTURES_CLEANUP xvfb LABELS jvm ENVIRONMENT "LULLWATCH_XVFB=${LULLWATCH_XVFB}")
 endif()
 
 # JUnit 5 on the real JVM, with the built libraries on java.library.path

@@ -3,7 +3,7 @@
 # binfmt_misc, which would run every foreign binary on the machine through
 # qemu, at every boot: neither a package it names nor one those depend on
 # carries a qemu handler (/usr/lib/binfmt.d/, /usr/share/binfmts/). The arm64
-# Wine runs under a qemu-user unpacked into its own folder (arm64-wine/root.sh).
+# Wine runs under a qemu-user unpacked into its own folder (runners/arm64-wine/root.sh).
 #   binfmt_test.sh
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,5 +1,5 @@
 # What the scripts that build a cached system from Debian's packages share
-# (x86-guest/image.sh, arm64-wine/root.sh): this machine's Debian archives,
+# (runners/x86-guest/image.sh, runners/arm64-wine/root.sh): this machine's Debian archives,
 # and the build's log. Sourced; the script sets build_name (how its messages
 # begin) and build_log before it calls step or run.
 # shellcheck shell=bash

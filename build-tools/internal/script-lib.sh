@@ -137,6 +137,6 @@ on_wine() {
   configure_and_build "$preset" "$@" || exit 1
   windows_dir=$(build_dir "$preset")
   export WINEPREFIX="$windows_dir/wine-prefix" WINE_RUN_STOP=0
-  soak_cleanup="build-tools/internal/wine-run.sh --stop"
+  soak_cleanup="build-tools/runners/windows-x64.sh --down"
   trap soak_exit EXIT
 }

@@ -8,5 +8,5 @@ cd "$(dirname "$0")/../../.."
 build-tools/bootstrap.sh
 source build-tools/internal/script-lib.sh
 on_wine windows-x64 framepainter.bench
-FRAMEPAINTER_DLL="$PWD/dist/windows-x64/framepainter.dll" \
-  build-tools/internal/wine-run.sh "$windows_dir/framepainter/framepainter.bench.exe" "$@"
+build-tools/runners/windows-x64.sh FRAMEPAINTER_DLL="$PWD/dist/windows-x64/framepainter.dll" \
+  "$windows_dir/framepainter/framepainter.bench.exe" "$@"

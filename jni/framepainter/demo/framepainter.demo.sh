@@ -17,21 +17,21 @@ if [ ! -f "$demo" ] || [ ! -f "$dll" ]; then
 fi
 mkdir -p demo-out
 echo "framepainter demo (under Wine; a new Wine prefix takes some seconds)"
-WINEPREFIX="$build_dir/wine-prefix" FRAMEPAINTER_DLL="$dll" \
-  build-tools/internal/wine-run.sh "$demo" "$PWD/demo-out/framepainter-testcard.png"
+WINEPREFIX="$build_dir/wine-prefix" build-tools/runners/windows-x64.sh FRAMEPAINTER_DLL="$dll" \
+  "$demo" "$PWD/demo-out/framepainter-testcard.png"
 
 demo_x86=$(build_dir windows-x86)/framepainter/framepainter.demo.exe
-source build-tools/x86-guest/common.sh
+source build-tools/runners/x86-guest/common.sh
 if [ ! -f "$demo_x86" ]; then
   echo "framepainter demo: the 32-bit DLL's card is skipped: windows-x86 is not built ($demo_x86)."
   echo "  build-tools/build.sh builds it."
-elif ! build-tools/x86-guest/image.sh --cached >/dev/null; then
+elif ! build-tools/runners/x86-guest/image.sh --cached >/dev/null; then
   echo "framepainter demo: the 32-bit DLL's card is skipped: this machine has no x86 guest image (in $guest_cache)."
-  echo "  build-tools/x86-guest/image.sh builds one (several minutes, as root; build-tools/test.sh does so on its"
+  echo "  build-tools/runners/x86-guest/image.sh builds one (several minutes, as root; build-tools/test.sh does so on its"
   echo "  first run); then build-tools/run.sh demo framepainter paints the card there too."
 else
   echo "framepainter demo, the 32-bit DLL under 32-bit Wine in the x86 guest (about a minute)"
-  build-tools/x86-guest/run-once.sh FRAMEPAINTER_DLL="$PWD/dist/windows-x86/framepainter.dll" \
+  LULLWATCH_GUEST_SHARES="$(dirname "$demo_x86")" build-tools/runners/windows-x86.sh FRAMEPAINTER_DLL="$PWD/dist/windows-x86/framepainter.dll" \
     "$demo_x86" "$PWD/demo-out/framepainter-testcard-x86.png"
   if cmp -s demo-out/framepainter-testcard.png demo-out/framepainter-testcard-x86.png; then
     echo "  the same pixels as the 64-bit DLL painted"

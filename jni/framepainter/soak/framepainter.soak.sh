@@ -5,6 +5,6 @@ set -uo pipefail
 cd "$(dirname "$0")/../../.."
 source build-tools/internal/script-lib.sh
 on_wine windows-x64 framepainter.soak
-soak_program framepainter env FRAMEPAINTER_DLL="$PWD/dist/windows-x64/framepainter.dll" \
-  build-tools/internal/wine-run.sh "$windows_dir/framepainter/framepainter.soak.exe"
+soak_program framepainter build-tools/runners/windows-x64.sh \
+  FRAMEPAINTER_DLL="$PWD/dist/windows-x64/framepainter.dll" "$windows_dir/framepainter/framepainter.soak.exe"
 soak_verdict

@@ -9,8 +9,9 @@ on_wine windows-x64 volumebridge.soak
 programs=$windows_dir/volumebridge
 # Wine has a default playback device only when ALSA has a default PCM; an
 # unreachable PulseAudio server keeps it on ALSA.
-soak_program volumebridge env VOLUMEBRIDGE_DLL="$PWD/dist/windows-x64/volumebridge.dll" \
+soak_program volumebridge build-tools/runners/windows-x64.sh \
+  VOLUMEBRIDGE_DLL="$PWD/dist/windows-x64/volumebridge.dll" \
   ALSA_CONFIG_PATH="$PWD/jni/volumebridge/tests/alsa-device.conf" PULSE_SERVER=unix:/nonexistent \
-  build-tools/internal/wine-run.sh "$programs/volumebridge.soak.real.exe"
-soak_program volumebridge-standin build-tools/internal/wine-run.sh "$programs/volumebridge.soak.standin.exe"
+  "$programs/volumebridge.soak.real.exe"
+soak_program volumebridge-standin build-tools/runners/windows-x64.sh "$programs/volumebridge.soak.standin.exe"
 soak_verdict

@@ -11,9 +11,9 @@
 #   image.sh --cached   prints it only if the image is there (else status 1)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-source "$guest_dir/../internal/debian-build.sh"
+source "$guest_dir/../../internal/debian-build.sh"
 
-key=$(cat "$guest_dir/image.sh" "$guest_dir/in-guest/init.sh" "$guest_dir/../internal/debian-build.sh" \
+key=$(cat "$guest_dir/image.sh" "$guest_dir/in-guest/init.sh" "$guest_dir/../../internal/debian-build.sh" \
   | sha256sum | cut -c1-16)
 image=$guest_cache/$key
 mkdir -p "$guest_cache" 2>/dev/null || true

@@ -1,8 +1,8 @@
 # The job of a serving x86 guest (its init runs this as /run/ctl/job.sh):
 # mounts the host's shared folders at their host paths, starts Wine once,
-# then runs every command that exec.sh queues, several at a time, until the
+# then runs every command that windows-x86.sh queues, several at a time, until the
 # host asks it to stop. Runs under the guest's /bin/sh. The files it reads
-# and writes in /run/ctl are described in ../serve.sh, which starts it.
+# and writes in /run/ctl are described in ../../windows-x86.sh, which starts it.
 ctl=/run/ctl
 # The shares use the guest's page cache (cache=loose): without it, Wine maps
 # parts of a program from 9p as zeros. Files written in the guest reach the

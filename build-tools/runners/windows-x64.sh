@@ -1,20 +1,38 @@
 #!/usr/bin/env bash
-# Runs a windows-x64 program under 64-bit Wine and returns its exit status.
-#   wine-run.sh PROGRAM [ARGS...]
-#   wine-run.sh --init       creates the prefix (WINEPREFIX), waits for it and
-#                            starts its server, which stays up between programs
-#   wine-run.sh --stop       stops the Wine server of the prefix (WINEPREFIX)
+# The Wine runner, under two names: as windows-x64.sh it runs windows-x64
+# programs under Debian's 64-bit Wine; as windows-arm64.sh (a link to this
+# file) windows-arm64 programs under Debian's arm64 Wine through qemu-user,
+# from the root that arm64-wine/root.sh builds. The toolchain's
+# CMAKE_CROSSCOMPILING_EMULATOR either way.
+#   RUNNER --up           creates the prefix (WINEPREFIX), waits for it and
+#                         starts its server, which stays up between programs;
+#                         windows-arm64.sh first builds its root if this
+#                         machine has none for this recipe (as root)
+#   RUNNER --down         stops the Wine server of the prefix (WINEPREFIX)
+#   RUNNER [NAME=VALUE]... PROGRAM [ARG...]
+#                         runs PROGRAM with NAME=VALUE in its environment and
+#                         returns its exit status
 # The prefix lives in the build tree (WINEPREFIX, or wine-prefix/ beside the
 # program's directory); the first run creates it, quietly unless that fails.
 # With WINE_RUN_STOP=1 (the default when run on its own) the prefix's server
 # is stopped afterwards; CTest sets it to 0 and stops the server once, when
 # all its Wine tests are done.
-# WINE_RUN_DIR names the folder of another Wine's wine64 and wineserver to run
-# (build-tools/arm64-wine/run.sh's arm64 Wine); by default, Debian's wine64
-# package's, which is outside PATH.
 set -u
-wine_dir=${WINE_RUN_DIR:-$(dirname "$(dpkg -L wine64 2>/dev/null | grep -m1 '/wine64$')")}
-[ -x "$wine_dir/wine64" ] || { echo "wine-run: no wine64 in '$wine_dir': is Wine installed?" >&2; exit 127; }
+here=$(cd "$(dirname "$0")" && pwd)
+case ${0##*/} in
+  windows-arm64.sh)
+    if [ "${1:-}" = --up ]; then
+      root=$("$here/arm64-wine/root.sh") || exit
+    elif ! root=$("$here/arm64-wine/root.sh" --cached); then
+      echo "arm64 Wine: this machine has no arm64 Wine root for this recipe: build-tools/runners/arm64-wine/root.sh builds it (as root)" >&2
+      exit 127
+    fi
+    wine_dir=$root/root/usr/lib/wine ;;
+  *)
+    # Debian's wine64 package installs it outside PATH.
+    wine_dir=$(dirname "$(dpkg -L wine64 2>/dev/null | grep -m1 '/wine64$')") ;;
+esac
+[ -x "$wine_dir/wine64" ] || { echo "${0##*/}: no wine64 in '$wine_dir': is Wine installed?" >&2; exit 127; }
 export PATH="$wine_dir:$PATH"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
@@ -24,7 +42,7 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
 # been updated") reads like a failure to a user: it goes to a log beside the
 # prefix, shown whole when making the prefix fails.
 make_prefix() {
-  local ready=$WINEPREFIX/.made-by-wine-run log=$WINEPREFIX.log status
+  local ready=$WINEPREFIX/.made-by-runner log=$WINEPREFIX.log status
   [ -f "$ready" ] && return 0
   mkdir -p "$WINEPREFIX" || return
   # Programs started at once on a new prefix make it once. The lock stays
@@ -38,7 +56,7 @@ make_prefix() {
     status=$?
     if [ $status -ne 0 ]; then
       cat "$log" >&2
-      echo "wine-run: making the Wine prefix $WINEPREFIX failed (status $status); Wine's output is above" >&2
+      echo "${0##*/}: making the Wine prefix $WINEPREFIX failed (status $status); Wine's output is above" >&2
       return $status
     fi
     touch "$ready"
@@ -79,13 +97,13 @@ desktop_up() {
 }
 
 case "${1:-}" in
-  --init)
-    : "${WINEPREFIX:?wine-run --init needs WINEPREFIX}"
+  --up)
+    : "${WINEPREFIX:?${0##*/} --up needs WINEPREFIX}"
     export WINEPREFIX
     make_prefix || exit
     # A server that outlives each program, and Wine's services that it
     # keeps, spare every program their start (seconds under emulation); the
-    # server ends itself a minute after its last program, should --stop
+    # server ends itself a minute after its last program, should --down
     # never come (status 2: one already runs).
     wineserver -p60 </dev/null >>"$WINEPREFIX.log" 2>&1
     status=$?
@@ -95,19 +113,24 @@ case "${1:-}" in
     # wineboot's desktop (explorer.exe /desktop) has no display, and a
     # program that makes a window while it lasts gets no graphics driver for
     # good (AWT: "couldn't create component peer"). It ends by itself a
-    # second or so later: --init returns once it has, or after 10 s.
+    # second or so later: --up returns once it has, or after 10 s.
     for _ in $(seq 100); do
       desktop_up || break
       sleep 0.1
     done
     exit $status ;;
-  --stop)
-    : "${WINEPREFIX:?wine-run --stop needs WINEPREFIX}"
+  --down)
+    : "${WINEPREFIX:?${0##*/} --down needs WINEPREFIX}"
     export WINEPREFIX
     wineserver -k 2>/dev/null
     exit 0 ;;
 esac
 
+while [[ ${1:-} =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; do
+  export "${1?}"
+  shift
+done
+[ $# -gt 0 ] || { echo "usage: ${0##*/} --up | --down | [NAME=VALUE]... PROGRAM [ARG...]" >&2; exit 2; }
 program=$1; shift
 if [ -z "${WINEPREFIX:-}" ]; then
   WINEPREFIX="$(cd "$(dirname "$program")/.." && pwd)/wine-prefix"

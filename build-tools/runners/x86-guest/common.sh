@@ -4,7 +4,7 @@
 # shellcheck shell=bash
 
 guest_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-guest_cache=${LULLWATCH_GUEST_CACHE:-$("$guest_dir/../internal/cache-dir.sh")/x86-guest}
+guest_cache=${LULLWATCH_GUEST_CACHE:-$("$guest_dir/../../internal/cache-dir.sh")/x86-guest}
 
 guest_die() {
   echo "x86 guest: $*" >&2
@@ -30,7 +30,7 @@ guest_report() {
 guest_start() {
   local image=$1 ctl=$2 snapshot=$3 cpus
   shift 3
-  cpus=$("$guest_dir/../internal/jobs.sh") || exit 1
+  cpus=$("$guest_dir/../../internal/jobs.sh") || exit 1
   local args=(
     -accel tcg,thread=multi,tb-size=512
     # qemu 7.2 emulates SMAP so that every 32-bit process of the guest faults.

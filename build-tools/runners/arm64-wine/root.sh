@@ -2,7 +2,7 @@
 # Prints the folder of the arm64 Wine root, and first builds it when this
 # machine has none for this recipe: Debian 12's arm64 Wine with the libraries
 # it needs, from Debian's packages only (the machine's own apt sources), which
-# windows-arm64 programs run under through qemu-user (run.sh).
+# windows-arm64 programs run under through qemu-user (../windows-arm64.sh).
 # The packages are unpacked, not installed: nothing of the root is ever booted
 # or entered with chroot, the only programs run from it are Wine's loader and
 # server, so no maintainer script has to run (and no emulated debootstrap
@@ -26,15 +26,15 @@
 #   root.sh --cached   prints it only if it is built (else status 1)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../internal/debian-build.sh"
-cache=$("$here/../internal/cache-dir.sh")/arm64-wine
+source "$here/../../internal/debian-build.sh"
+cache=$("$here/../../internal/cache-dir.sh")/arm64-wine
 
 die() {
   echo "arm64 Wine: $*" >&2
   exit 1
 }
 
-key=$(cat "$here/root.sh" "$here/qemu-wine.sh" "$here/../internal/debian-build.sh" | sha256sum | cut -c1-16)
+key=$(cat "$here/root.sh" "$here/qemu-wine.sh" "$here/../../internal/debian-build.sh" | sha256sum | cut -c1-16)
 mkdir -p "$cache" 2>/dev/null || true
 if [ -d "$cache" ] && cached_ready "$cache/$key"; then
   cd "$cache/$key" && pwd
@@ -42,7 +42,7 @@ if [ -d "$cache" ] && cached_ready "$cache/$key"; then
 fi
 [ "${1:-}" != --cached ] || exit 1
 
-[ "$(id -u)" -eq 0 ] || die "building the root needs root (build-tools/arm64-wine/root.sh)"
+[ "$(id -u)" -eq 0 ] || die "building the root needs root (build-tools/runners/arm64-wine/root.sh)"
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd) # the interpreter path below is absolute
 exec 9>"$cache/.lock"

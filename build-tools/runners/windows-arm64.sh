@@ -1,0 +1,1 @@
+windows-x64.sh
