@@ -437,7 +437,7 @@ endfunction()
 # ENVIRONMENT; on windows-x64 each pinned Windows JVM runs them under Wine
 # (one test <name>.jdk-<N> each), through the JVM runner
 # (build-tools/runners/windows-jvm.sh) as `RUNNER <VAR=value>... JAVA.EXE
-# <arg>...`, on the fixtures wine and xvfb. Any -Xcheck:jni warning fails the
+# <arg>...`, on its fixture windows-jvm. Any -Xcheck:jni warning fails the
 # test.
 function(lullwatch_junit_test name)
   cmake_parse_arguments(ARG "" "" "ON;SOURCES;CLASSES;JVM_ARGS;LABELS;ENVIRONMENT" ${ARGN})
@@ -471,8 +471,8 @@ function(lullwatch_junit_test name)
                 -Xcheck:jni --enable-native-access=ALL-UNNAMED -Dsun.java2d.d3d=false -Dsun.java2d.uiScale=1
                 "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
                 ${junit} --class-path "${LULLWATCH_HOST_JAR}\;${tests_jar}" ${select})
-      set_tests_properties(${name}.${suffix} PROPERTIES ${properties} FIXTURES_REQUIRED "wine;xvfb"
-        ENVIRONMENT "${LULLWATCH_RUNNER_ENV};LULLWATCH_XVFB=${LULLWATCH_XVFB}")
+      set_tests_properties(${name}.${suffix} PROPERTIES ${properties} FIXTURES_REQUIRED windows-jvm
+        ENVIRONMENT "${LULLWATCH_JVM_ENV}")
     endforeach()
   else()
     add_test(NAME ${name}

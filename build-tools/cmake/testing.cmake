@@ -79,9 +79,13 @@ if(LULLWATCH_TARGET STREQUAL "linux-x64")
 endif()
 
 # Real Windows JVMs (build-tools/jvm/jdk.pin), fetched by the first configure
-# and run under Wine by their runner, LULLWATCH_JVM_RUNNER, on an X server of
-# their own: its --up and --down, the fixture xvfb, start and stop Debian's
-# Xvfb for the tests that need it (beside the fixture wine).
+# and run under Wine by their runner, LULLWATCH_JVM_RUNNER, in a Wine prefix
+# of their own on an X server of their own: the fixture windows-jvm, whose
+# --up starts Debian's Xvfb and the prefix's server. A prefix shared with the
+# programs that run without a display would not do: Wine's desktop takes the
+# display of the program that starts it, and one started without a display
+# leaves every window after it without a graphics driver ("couldn't create
+# component peer"). LULLWATCH_JVM_ENV is where the runner keeps its state.
 # LULLWATCH_WINDOWS_JDKS: the pinned names (windows-25, ...); the runtime of
 # each in LULLWATCH_JDK_<name>.
 if(LULLWATCH_TARGET STREQUAL "windows-x64")
@@ -91,11 +95,13 @@ if(LULLWATCH_TARGET STREQUAL "windows-x64")
     lullwatch_pinned_jdk(${jdk} LULLWATCH_JDK_${jdk})
   endforeach()
   set(LULLWATCH_JVM_RUNNER "${LULLWATCH_ROOT}/build-tools/runners/windows-jvm.sh")
-  set(LULLWATCH_XVFB "${CMAKE_BINARY_DIR}/xvfb")
-  add_test(NAME xvfb.up COMMAND "${LULLWATCH_JVM_RUNNER}" --up)
-  add_test(NAME xvfb.down COMMAND "${LULLWATCH_JVM_RUNNER}" --down)
-  set_tests_properties(xvfb.up PROPERTIES FIXTURES_SETUP xvfb LABELS jvm ENVIRONMENT "LULLWATCH_XVFB=${LULLWATCH_XVFB}")
-  set_tests_properties(xvfb.down PROPERTIES FIXTURES_CLEANUP xvfb LABELS jvm ENVIRONMENT "LULLWATCH_XVFB=${LULLWATCH_XVFB}")
+  set(LULLWATCH_JVM_ENV "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix-jvm" WINE_RUN_STOP=0
+    "LULLWATCH_XVFB=${CMAKE_BINARY_DIR}/xvfb")
+  add_test(NAME windows-jvm.up COMMAND "${LULLWATCH_JVM_RUNNER}" --up)
+  add_test(NAME windows-jvm.down COMMAND "${LULLWATCH_JVM_RUNNER}" --down)
+  set_tests_properties(windows-jvm.up PROPERTIES FIXTURES_SETUP windows-jvm TIMEOUT 600)
+  set_tests_properties(windows-jvm.down PROPERTIES FIXTURES_CLEANUP windows-jvm)
+  set_tests_properties(windows-jvm.up windows-jvm.down PROPERTIES LABELS jvm ENVIRONMENT "${LULLWATCH_JVM_ENV}")
 endif()
 
 # JUnit 5 on the real JVM, with the built libraries on java.library.path

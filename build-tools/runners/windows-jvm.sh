@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # The Windows JVM runner: runs a Windows JVM's java.exe (a runtime that
-# jvm/fetch-jdk.sh gives) under the machine's 64-bit Wine (windows-x64.sh:
-# the build tree's prefix, WINEPREFIX), its AWT drawing on an X server of its
-# own, Debian's Xvfb, whose folder is LULLWATCH_XVFB.
+# jvm/fetch-jdk.sh gives) under the machine's 64-bit Wine (windows-x64.sh), in
+# a prefix of its own (WINEPREFIX), its AWT drawing on an X server of its own,
+# Debian's Xvfb, whose folder is LULLWATCH_XVFB.
 #   windows-jvm.sh --up     starts Xvfb on a display number it picks itself,
 #                           24-bit, its screen also kept as a file (Xvfb's
 #                           -fbdir, XWD format: LULLWATCH_XVFB/Xvfb_screen0)
 #                           so that a test can read back what the X server
-#                           itself shows; LULLWATCH_XVFB/display holds ":N"
-#   windows-jvm.sh --down   stops it
+#                           itself shows (LULLWATCH_XVFB/display holds ":N");
+#                           then makes the prefix and starts its server on
+#                           that display
+#   windows-jvm.sh --down   stops the prefix's server and Xvfb
 #   windows-jvm.sh [NAME=VALUE]... JAVA.EXE [JAVA-ARG...]
 #                           runs the JVM on that display with NAME=VALUE in
 #                           its environment and returns its exit status
 # Paths are this machine's: Wine's Z: drive is /, so the JVM takes /a/b as
-# Z:\a\b; lists use ';'. The Wine prefix's own set-up and clean-up are
-# windows-x64.sh's (the fixture wine).
+# Z:\a\b; lists use ';'.
 #
 # -Xcheck:jni warnings are the test's business (the CTest test fails on any),
 # but for the JDK's own: AWT's native code makes JNI calls without checking for
@@ -54,8 +55,16 @@ xvfb_up() {
 }
 
 case "${1:-}" in
-  --up) xvfb_up "${LULLWATCH_XVFB:?windows-jvm.sh --up needs LULLWATCH_XVFB}"; exit ;;
-  --down) xvfb_down "${LULLWATCH_XVFB:?windows-jvm.sh --down needs LULLWATCH_XVFB}"; exit ;;
+  --up)
+    xvfb_up "${LULLWATCH_XVFB:?windows-jvm.sh --up needs LULLWATCH_XVFB}"
+    # The prefix's desktop starts with the X server's display, so that every
+    # window of the JVMs gets Wine's X11 driver.
+    DISPLAY=$(cat "$LULLWATCH_XVFB/display") "$here/windows-x64.sh" --up
+    exit ;;
+  --down)
+    "$here/windows-x64.sh" --down
+    xvfb_down "${LULLWATCH_XVFB:?windows-jvm.sh --down needs LULLWATCH_XVFB}"
+    exit ;;
 esac
 
 java=

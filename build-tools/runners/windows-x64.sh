@@ -86,12 +86,13 @@ run_wine() {
   return $status
 }
 
-# Whether a desktop (explorer.exe /desktop) of this prefix runs.
-desktop_up() {
-  local p
+# Whether a desktop (explorer.exe /desktop) of this prefix runs without a display.
+displayless_desktop_up() {
+  local p environment
   for p in /proc/[0-9]*; do
-    tr '\0' ' ' <"$p/cmdline" 2>/dev/null | grep -q 'explorer\.exe /desktop' &&
-      tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+    tr '\0' ' ' <"$p/cmdline" 2>/dev/null | grep -q 'explorer\.exe /desktop' || continue
+    environment=$(tr '\0' '\n' <"$p/environ" 2>/dev/null)
+    grep -qxF "WINEPREFIX=$WINEPREFIX" <<<"$environment" && ! grep -q '^DISPLAY=' <<<"$environment" && return 0
   done
   return 1
 }
@@ -110,12 +111,13 @@ case "${1:-}" in
     [ $status -eq 2 ] || [ $status -eq 0 ] || exit $status
     wine64 wineboot </dev/null >>"$WINEPREFIX.log" 2>&1
     status=$?
-    # wineboot's desktop (explorer.exe /desktop) has no display, and a
-    # program that makes a window while it lasts gets no graphics driver for
-    # good (AWT: "couldn't create component peer"). It ends by itself a
-    # second or so later: --up returns once it has, or after 10 s.
+    # Without DISPLAY, wineboot's desktop (explorer.exe /desktop) has no
+    # display, and a program that makes a window while it lasts gets no
+    # graphics driver for good (AWT: "couldn't create component peer"). It
+    # ends by itself a second or so later: --up returns once it has, or
+    # after 10 s.
     for _ in $(seq 100); do
-      desktop_up || break
+      displayless_desktop_up || break
       sleep 0.1
     done
     exit $status ;;
