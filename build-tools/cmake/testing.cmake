@@ -10,8 +10,8 @@
 #              guest (build-tools/x86-guest), one boot for all of them
 #   structure  the PE check of a Windows deliverable (windows-x86, windows-x64
 #              and windows-arm64)
-#   build      the build's own tools (spandsp's and Zig's shared caches, the
-#              presets)
+#   build      the build's own tools (the shared caches of what it fetches,
+#              the presets)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
