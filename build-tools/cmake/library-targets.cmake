@@ -251,26 +251,25 @@ endfunction()
 
 # What a program of the helpers below is built with: LIBRARIES; DLL <library>,
 # the built deliverable, loaded by the program through <library>.natives.dll
-# and built before it; TEST_JAWT, the test jawt.dll
-# (jni/framepainter/standins/test-jawt/) copied beside the program, where the
-# loader finds it for the program and for the DLL it loads.
+# and built before it; BESIDE <target>..., shared libraries it links whose
+# files are copied beside the program, where Windows' loader finds them for
+# the program and for the DLL it loads (a stand-in of a DLL the deliverable
+# imports).
 function(lullwatch_program_links target)
-  cmake_parse_arguments(ARG "" "DLL;TEST_JAWT" "LIBRARIES" ${ARGN})
-  target_link_libraries(${target} PRIVATE test_support ${ARG_LIBRARIES})
+  cmake_parse_arguments(ARG "" "DLL" "LIBRARIES;BESIDE" ${ARGN})
+  target_link_libraries(${target} PRIVATE test_support ${ARG_LIBRARIES} ${ARG_BESIDE})
   if(ARG_DLL)
     target_link_libraries(${target} PRIVATE ${ARG_DLL}.natives.dll)
     add_dependencies(${target} ${ARG_DLL})
   endif()
-  if(ARG_TEST_JAWT)
-    target_link_libraries(${target} PRIVATE framepainter.standin.jawt)
+  foreach(beside IN LISTS ARG_BESIDE)
     add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:framepainter.standin.jawt>"
-              "$<TARGET_FILE_DIR:${target}>")
-  endif()
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${beside}>" "$<TARGET_FILE_DIR:${target}>")
+  endforeach()
 endfunction()
 
 # lullwatch_test(<name> ON <preset>... SOURCES <src>... [LIBRARIES <lib>...]
-#                [DLL <library>] [TEST_JAWT] [ARGS <arg>...]
+#                [DLL <library>] [BESIDE <target>...] [ARGS <arg>...]
 #                [ENVIRONMENT <VAR=value>...])
 # lullwatch_test(<name> ON <preset>... COMMAND <command>... [LABELS <label>...]
 #                [ENVIRONMENT <VAR=value>...])
@@ -284,7 +283,7 @@ endfunction()
 # Or, with COMMAND, a test that runs that command on this machine (labels:
 # LABELS, default native).
 function(lullwatch_test name)
-  cmake_parse_arguments(ARG "TEST_JAWT" "DLL" "ON;SOURCES;LIBRARIES;ARGS;ENVIRONMENT;COMMAND;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DLL" "ON;SOURCES;LIBRARIES;BESIDE;ARGS;ENVIRONMENT;COMMAND;LABELS" ${ARGN})
   lullwatch_part_on(builds ${name} ${ARG_ON})
   if(NOT builds OR NOT BUILD_TESTING)
     return()
@@ -298,7 +297,7 @@ function(lullwatch_test name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  lullwatch_program_links(${name} DLL "${ARG_DLL}" TEST_JAWT "${ARG_TEST_JAWT}"
+  lullwatch_program_links(${name} DLL "${ARG_DLL}" BESIDE ${ARG_BESIDE}
     LIBRARIES GTest::gtest_main ${ARG_LIBRARIES})
   if(ARG_DLL)
     lullwatch_dll_variable(${ARG_DLL} variable)
@@ -347,7 +346,7 @@ function(lullwatch_fuzzer name)
 endfunction()
 
 # lullwatch_program(<name> ON <preset>... [SOURCES <src>...] [SHARED]
-#                   [LIBRARIES <lib>...] [DLL <library>] [TEST_JAWT]
+#                   [LIBRARIES <lib>...] [DLL <library>] [BESIDE <target>...]
 #                   [DEPENDS <target>...])
 # A program of a benchmark, soak or demo, <library>.<kind>[.<name>], or with
 # SHARED a library one loads; without SOURCES, only what it DEPENDS on; never
@@ -355,7 +354,7 @@ endfunction()
 # builds before it runs the part's script (the program itself when it is
 # named so). Nothing of it goes to dist/.
 function(lullwatch_program name)
-  cmake_parse_arguments(ARG "SHARED;TEST_JAWT" "DLL" "ON;SOURCES;LIBRARIES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "DLL" "ON;SOURCES;LIBRARIES;BESIDE;DEPENDS" ${ARGN})
   lullwatch_part_on(builds ${name} ${ARG_ON})
   if(NOT builds)
     return()
@@ -368,7 +367,7 @@ function(lullwatch_program name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
   else()
     add_executable(${name} ${ARG_SOURCES})
-    lullwatch_program_links(${name} DLL "${ARG_DLL}" TEST_JAWT "${ARG_TEST_JAWT}" LIBRARIES ${ARG_LIBRARIES})
+    lullwatch_program_links(${name} DLL "${ARG_DLL}" BESIDE ${ARG_BESIDE} LIBRARIES ${ARG_LIBRARIES})
   endif()
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
@@ -491,18 +490,6 @@ function(lullwatch_subdirectory folder)
   if(builds)
     add_subdirectory("${folder}")
   endif()
-endfunction()
-
-# use_macos_standins(<target>): builds <target>'s Objective-C++ against
-# framelayer's stand-ins of the Mac (jni/framelayer/standins/). Their headers
-# go first, so that <jawt_md.h> is the Mac's rather than the JDK's Linux one.
-# g++ links, as for every other program and library here: under the
-# sanitizers that brings in the one runtime the whole process uses, GCC's,
-# which clang's instrumentation calls as well.
-function(use_macos_standins target)
-  target_include_directories(${target} BEFORE PRIVATE "${LULLWATCH_ROOT}/jni/framelayer/standins/include")
-  target_link_libraries(${target} PRIVATE framelayer.standin.frameworks)
-  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX OBJCXX_STANDARD 17 OBJCXX_STANDARD_REQUIRED ON)
 endfunction()
 
 # lullwatch_ships(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>]

@@ -12,8 +12,8 @@
 #              of them
 #   structure  the PE check of a Windows deliverable (windows-x86, windows-x64
 #              and windows-arm64)
-#   build      the build's own tools (spandsp's and Zig's shared caches, the
-#              presets)
+#   build      the build's own tools (the shared caches of what it fetches,
+#              the presets)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Prints the folder where the build keeps, once per machine, what it fetches
-# (spandsp's source tarball, libc++'s headers): LULLWATCH_CACHE_DIR, else
+# (pinned sources, toolchains and runtimes): LULLWATCH_CACHE_DIR, else
 # /var/cache/lullwatch when it can be written, else ~/.cache/lullwatch.
 set -euo pipefail
 if [ -n "${LULLWATCH_CACHE_DIR:-}" ]; then

@@ -1,5 +1,5 @@
 # What the tests of the shared cache's fetchers share, sourced by each
-# (jni/gsmbridge/tests/spandsp_cache_test.sh, build-tools/toolchains/zig_cache_test.sh):
+# (a library's, jni/<library>/tests/*_cache_test.sh, and the toolchains'):
 # besides what every test script has (test-lib.sh), the scratch folder's
 # cache/ standing in for the machine's, and commands run there with the
 # network taken away. Without a way to take the network away the test is

@@ -1,6 +1,6 @@
 # The one way the build fetches a pinned file into the machine-wide cache,
-# sourced by each fetcher (jni/gsmbridge/spandsp/fetch-spandsp.sh,
-# build-tools/toolchains/fetch-zig.sh). A pin is a file of KEY=VALUE lines,
+# sourced by each fetcher (a library's own, under jni/<library>/, and the
+# toolchains', build-tools/toolchains/). A pin is a file of KEY=VALUE lines,
 # the file's sha256 among them. Whatever fetches the file checks TLS as the
 # system does and sends no credentials: what it brings is taken on the pin's
 # SHA-256 alone, in a folder of its own, and only then given its name in the

@@ -50,7 +50,7 @@ named() {
 if configure linux-x64 && configure linux-x64-debug; then
   made linux-x64 >"$work/parent"
   made linux-x64-debug >"$work/inherits"
-  grep -qx 'gsmbridge.test.session' "$work/parent" || fail "linux-x64 has no gsmbridge.test.session: $(cat "$work/parent")"
+  grep -qE '^[a-z0-9]+\.test\.' "$work/parent" || fail "linux-x64 has no library's test (<library>.test.*): $(cat "$work/parent")"
   diff "$work/parent" "$work/inherits" >"$work/diff" ||
     fail "a preset that inherits linux-x64 makes other targets and tests than linux-x64 (< linux-x64, > it): $(head -n 20 "$work/diff")"
 else

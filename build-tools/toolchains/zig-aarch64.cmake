@@ -69,7 +69,7 @@ set(CMAKE_CXX_COMPILER "${LULLWATCH_ZIG_TOOLS}/c++")
 set(CMAKE_AR "${LULLWATCH_ZIG_TOOLS}/ar")
 set(CMAKE_RANLIB "${LULLWATCH_ZIG_TOOLS}/ranlib")
 set(CMAKE_RC_COMPILER "${LULLWATCH_ZIG_TOOLS}/windres")
-# The JAWT import library (jni/framepainter/jawt.cmake).
+# Import libraries made from a .def (a library's own, for a DLL it imports).
 set(LULLWATCH_DLLTOOL "${LULLWATCH_ZIG_TOOLS}/dlltool")
 # The test programs run under Debian's arm64 Wine through qemu-user.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../runners/windows-arm64.sh)
