@@ -16,28 +16,28 @@ for preset in "${DELIVERABLE_PRESETS[@]}"; do
   configure_and_build "$preset" deliverables-and-demos
 done
 
-# What a built library is for and where it goes: a file the build recorded as
-# shipping is for the JVM its folder is for (the archive README's list,
-# shipped.py purposes); any other, for this machine, read from the file itself.
-declare -A ships
+# What a built library is for and where it goes: a file the build recorded
+# for the release is for the JVM its folder is for (the archive README's list,
+# release_files.py purposes); any other, for this machine, read from the file itself.
+declare -A release
 while read -r file whom; do
-  ships[$file]=$whom
-done < <(python3 build-tools/internal/shipped.py purposes)
+  release[$file]=$whom
+done < <(python3 build-tools/internal/release_files.py purposes)
 purpose() {
   local runpath
-  if [ -n "${ships[$1]:-}" ]; then
-    echo "ships  for ${ships[$1]}"
+  if [ -n "${release[$1]:-}" ]; then
+    echo "release  for ${release[$1]}"
     return
   fi
   runpath=$(readelf -d "$1" 2>/dev/null | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
   case $runpath in
-    "$PWD"/*) echo "tests  not shipped: built against stand-ins, loads them from" \
+    "$PWD"/*) echo "tests    not in the release: built against fakes, loads them from" \
                 "$(cut -d/ -f1-2 <<<"${runpath#"$PWD"/}")/" ;;
-    *) echo "tests  not shipped: this machine's JVM tests, benchmark and demo load it" ;;
+    *) echo "tests    not in the release: this machine's JVM tests, benchmark and demo load it" ;;
   esac
 }
 echo
-echo "built into dist/ (ships: what a Java host loads; tests: for this machine only):"
+echo "built into dist/ (release: what a Java host loads; tests: for this machine only):"
 # Windows x86 first, Linux last.
 find dist -type f \( -name '*.dll' -o -name '*.so' -o -name '*.dylib' \) | sort -t/ -k2,2r -k3 |
   while read -r file; do

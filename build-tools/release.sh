@@ -4,10 +4,10 @@
 #
 #   dist/release/lullwatch-natives-<version>.zip
 #     lullwatch-natives-<version>/
-#       <target>/<library>   every library the build recorded as shipping
-#                            (dist/ships/<target>/<library>.txt)
+#       <target>/<library>   every library the build recorded for the release
+#                            (dist/release-files/<target>/<library>.txt)
 #       debug/<target>/<each DLL's debug file>  README.txt  THIRD-PARTY-NOTICES.txt  SHA256SUMS
-#       host-java/src/.../<Class>.java  the Java declaration of each shipped class
+#       host-java/src/.../<Class>.java  the Java declaration of each released class
 #       jni/<library>/<library>.md      each library's page
 #                            (both under their paths in this tree, so the
 #                            pages' links to each other and to the
@@ -27,15 +27,15 @@ stage=$staging/$name
 archive=dist/release/$name.zip
 
 for target in "${RELEASE_PRESETS[@]}"; do
-  if ! ls "dist/ships/$target"/*.txt >/dev/null 2>&1; then
-    echo "release: nothing of $target is built to ship; run build-tools/build.sh first" >&2
+  if ! ls "dist/release-files/$target"/*.txt >/dev/null 2>&1; then
+    echo "release: nothing of $target is built for the release; run build-tools/build.sh first" >&2
     exit 1
   fi
 done
 
 rm -rf "$staging" dist/release
 mkdir -p "$stage" dist/release
-python3 build-tools/internal/shipped.py | while read -r target file debug; do
+python3 build-tools/internal/release_files.py | while read -r target file debug; do
   mkdir -p "$stage/$target"
   cp "dist/$target/$file" "$stage/$target/"
   if [ -n "$debug" ]; then
@@ -44,7 +44,7 @@ python3 build-tools/internal/shipped.py | while read -r target file debug; do
   fi
 done
 
-for document in $(python3 build-tools/internal/shipped.py documents); do
+for document in $(python3 build-tools/internal/release_files.py documents); do
   mkdir -p "$stage/$(dirname "$document")"
   cp "$document" "$stage/$document"
 done
@@ -61,7 +61,7 @@ import sys
 import textwrap
 
 sys.path.insert(0, "build-tools/internal")
-import shipped  # noqa: E402
+import release_files  # noqa: E402
 
 stage, version, commit, zig_license = sys.argv[1:]
 
@@ -74,10 +74,10 @@ def read(path):
 gcc = read("/usr/share/doc/gcc-mingw-w64-base/copyright")
 exception = re.search(r"^GCC RUNTIME LIBRARY EXCEPTION$.*?requirements of the license of GCC\.$",
                       gcc, re.M | re.S).group(0)
-# What ships, as the build recorded it: one entry a library, with the
+# What goes into the release, as the build recorded it: one entry a library, with the
 # targets it is built for.
 libraries = {}
-for (target, file), fields in shipped.records().items():
+for (target, file), fields in release_files.records().items():
     entry = libraries.setdefault(file, {"targets": [], **fields})
     entry["targets"].append(target)
 listing = []
@@ -89,8 +89,8 @@ for file, entry in sorted(libraries.items()):
                                      break_on_hyphens=False)
 # Each library's notice of the third-party code in it, where it has one:
 # its row of the table, then its section.
-notices = shipped.notices()
-documents = shipped.documents()
+notices = release_files.notices()
+documents = release_files.documents()
 fills = {
     "LIBRARIES": "\n".join(listing),
     "DECLARATIONS": "\n".join("  " + d for d in documents if d.endswith(".java")),

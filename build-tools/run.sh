@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs a part of a library that is not a test: its benchmark, soak or demo,
-# the script jni/<library>/<part>/<library>.<part>.sh, which builds what it
-# needs first (the CMake target <library>.<part>).
+# Runs a program of a library that is not a test: its benchmark, soak or
+# demo, through its run script jni/<library>/<kind>/<library>.<kind>.sh,
+# which builds what it needs first (the CMake target <library>.<kind>).
 #   build-tools/run.sh bench LIBRARY [ARGUMENTS...]   figures against the best
 #                        alternative, ending with its goals, "met" or "NOT met"
 #   build-tools/run.sh soak [LIBRARY]   long runs, each program printing a line
@@ -15,8 +15,8 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/build-tools/internal/script-lib.sh"
-part=${1:-}
-case $part in
+kind=${1:-}
+case $kind in
   bench | soak | demo) shift ;;
   *)
     echo "usage: build-tools/run.sh bench|soak|demo [LIBRARY [ARGUMENTS...]]" >&2
@@ -24,22 +24,22 @@ case $part in
 esac
 
 if [ $# -gt 0 ]; then
-  script=$(cd "$root" && library_script "$part" "$1") || exit 2
+  script=$(cd "$root" && library_script "$kind" "$1") || exit 2
   shift
   exec "$root/$script" "$@"
 fi
-[ "$part" != bench ] || { echo "usage: build-tools/run.sh bench LIBRARY [ARGUMENTS...]; libraries: $(cd "$root" && libraries_with bench | xargs)" >&2; exit 2; }
+[ "$kind" != bench ] || { echo "usage: build-tools/run.sh bench LIBRARY [ARGUMENTS...]; libraries: $(cd "$root" && libraries_with bench | xargs)" >&2; exit 2; }
 
-# Every library's part, one after the other.
+# Every library's run script of that kind, one after the other.
 cd "$root"
 failed=()
 first=1
-for library in $(libraries_with "$part"); do
+for library in $(libraries_with "$kind"); do
   [ $first = 1 ] || echo
   first=0
-  "$(library_script "$part" "$library")" || failed+=("$library")
+  "$(library_script "$kind" "$library")" || failed+=("$library")
 done
-if [ "$part" = soak ]; then
+if [ "$kind" = soak ]; then
   echo
   if [ ${#failed[@]} -eq 0 ]; then echo "soak: every verdict PASS"; else echo "soak: FAILED: ${failed[*]}"; fi
 fi

@@ -1,4 +1,4 @@
-// A JNIEnv over plain memory, for driving JNI libraries without a JVM.
+// A JNIEnv over plain memory, for calling JNI libraries without a JVM.
 //
 // Arrays live in ordinary buffers; every JNI call is recorded by name; a Java
 // exception can be left pending and is reported the way a JVM would report it.

@@ -1,7 +1,7 @@
 // A natives table: the natives of one Java class that one library
-// implements, for the programs that drive them (tests, fuzzing harnesses,
+// implements, for the programs that call them (tests, fuzzing harnesses,
 // soak, bench and demo programs). Each library lists its natives once, in
-// jni/<library>/drivers/<library>_natives.h:
+// jni/<library>/harness/<library>_natives.h:
 //
 //   #define AUDIO_CODEC_NATIVES(native) native(com_lullwatch_AudioCodec, open) ...
 //   LULLWATCH_NATIVES_TABLE(AudioCodecNatives, AUDIO_CODEC_NATIVES)
@@ -9,13 +9,13 @@
 // and a program calls AudioCodecNatives::get().open(env, cls). Every entry
 // is typed from the JNI header javac makes of the Java class, so a program
 // calls a native as Java declares it. How the table is filled is the
-// program's choice, made by the drivers target it links (lullwatch_natives
+// program's choice, made by the natives target it links (lullwatch_natives
 // in build-tools/cmake/library-targets.cmake):
 //   <library>.natives.linked  the library's own code, which the program
 //                             compiles or links;
 //   <library>.natives.dll     by name from the built DLL that <LIBRARY>_DLL
 //                             names, found as a JVM finds it (built_dll.h):
-//                             the very file that ships (Windows).
+//                             the very file of the release (Windows).
 #pragma once
 
 #include <jni.h>

@@ -5,7 +5,7 @@
 #   jni_library          the deliverable, <library>
 #   lullwatch_natives    its natives as a table for the programs below,
 #                        <library>.natives.linked and <library>.natives.dll
-#   lullwatch_objects    code that several programs share (stand-ins, drivers)
+#   lullwatch_objects    code that several programs share (fakes, the harness)
 #   lullwatch_test       a CTest test: a GoogleTest program, or a command
 #   lullwatch_fuzzer     a libFuzzer harness, which CTest runs for a while
 #   lullwatch_program    a benchmark, soak or demo program, or a library of one
@@ -13,7 +13,7 @@
 #   lullwatch_subdirectory   a folder whose CMakeLists.txt builds more
 #
 # Names follow one rule: <library>.<kind>[.<name>], kind one of natives,
-# standin, test, fuzz, bench, soak, demo; the deliverable is <library>.
+# fake, test, fuzz, bench, soak, demo; the deliverable is <library>.
 #
 # ON <preset>... says where a target builds: the targets of the presets of
 # CMakePresets.json (LULLWATCH_TARGETS, lullwatch.cmake), `windows` standing
@@ -47,9 +47,9 @@ function(lullwatch_on out_var)
   endif()
 endfunction()
 
-# lullwatch_part_on(<out_var> <name> <presets>): the same for a target beside
+# lullwatch_builds_on(<out_var> <name> <presets>): the same for a target beside
 # the deliverable, which also needs the tree's own build.
-function(lullwatch_part_on out_var name)
+function(lullwatch_builds_on out_var name)
   if(NOT ARGN)
     message(FATAL_ERROR "${name}: say where it builds (ON <preset>...)")
   endif()
@@ -70,15 +70,16 @@ endfunction()
 # class and its .def checked against the class's natives, or the NATIVES
 # methods of it (jni-header.cmake: write-def.<library> writes the .def's
 # exports), linked with LIBRARIES.
-# On Windows it is built for shipping (windows-deliverable.cmake; DESCRIPTION,
+# On Windows it is built for the release (windows-deliverable.cmake; DESCRIPTION,
 # the library's job, goes into its VERSIONINFO) and its PE check registered,
 # the test <name>.test.pe-structure: the machine, exactly the .def's exports,
 # imports only from Windows' own DLLs (pe-check.py names them) and
 # ALLOW_IMPORTS, REQUIRE_IMPORTS bound at load time, from each of
 # EXACT_IMPORTS nothing but its REQUIRE_IMPORTS, and what
-# windows-deliverable.cmake promises. A Windows DLL built into dist/ ships:
-# it is recorded for the release (lullwatch_ships), with SIZE_GOAL, the most
-# its stripped windows-x86 build may weigh, and SHIP_NOTE, what the archive's
+# windows-deliverable.cmake promises. A Windows DLL built into dist/ goes
+# into the release: it is recorded for it (lullwatch_release_file), with
+# SIZE_GOAL, the most its stripped windows-x86 build may weigh, and
+# SHIP_NOTE, what the archive's
 # README tells an integrator about shipping it.
 function(jni_library name)
   cmake_parse_arguments(ARG "PLAIN_EXPORTS" "DEF;JAVA_CLASS;DESCRIPTION;SIZE_GOAL;SHIP_NOTE;OUTPUT_DIRECTORY"
@@ -139,7 +140,7 @@ function(jni_library name)
         message(FATAL_ERROR "jni_library(${name}): a Windows deliverable needs its SIZE_GOAL")
       endif()
       get_filename_component(debug_name "${debug_file}" NAME)
-      lullwatch_ships("$<TARGET_FILE_NAME:${name}>" BUILT_BY ${name} JAVA_CLASS ${ARG_JAVA_CLASS}
+      lullwatch_release_file("$<TARGET_FILE_NAME:${name}>" BUILT_BY ${name} JAVA_CLASS ${ARG_JAVA_CLASS}
         DESCRIPTION "${ARG_DESCRIPTION}" SIZE_GOAL ${ARG_SIZE_GOAL} NOTE "${ARG_SHIP_NOTE}"
         ALLOW_IMPORTS ${ARG_ALLOW_IMPORTS} DEBUG ${debug_name} MACHINE ${machine} OBJDUMP ${LULLWATCH_OBJDUMP})
     endif()
@@ -196,16 +197,16 @@ endfunction()
 
 # lullwatch_natives(<library> ON <preset>... CLASS <java.class> [SOURCES <src>...])
 # <library>'s natives table (test-support/natives.h; its header is
-# jni/<library>/drivers/<library>_natives.h), in two targets that differ only
+# jni/<library>/harness/<library>_natives.h), in two targets that differ only
 # in how the table is filled:
 #   <library>.natives.linked  from the library's own code, which the program
 #                             compiles or links
 #   <library>.natives.dll     by name from the built DLL that the environment
 #                             variable <LIBRARY>_DLL names (Windows)
-# SOURCES: driver code built on the table, compiled into each.
+# SOURCES: harness code built on the table, compiled into each.
 function(lullwatch_natives library)
   cmake_parse_arguments(ARG "" "CLASS" "ON;SOURCES" ${ARGN})
-  lullwatch_part_on(builds ${library}.natives ${ARG_ON})
+  lullwatch_builds_on(builds ${library}.natives ${ARG_ON})
   if(NOT builds)
     return()
   endif()
@@ -223,7 +224,7 @@ function(lullwatch_natives library)
       add_library(${target} INTERFACE)
       set(scope INTERFACE)
     endif()
-    target_include_directories(${target} ${scope} "${CMAKE_CURRENT_SOURCE_DIR}/drivers")
+    target_include_directories(${target} ${scope} "${CMAKE_CURRENT_SOURCE_DIR}/harness")
     target_link_libraries(${target} ${scope} test_support jni-header.${ARG_CLASS})
     if(mode STREQUAL "dll")
       target_compile_definitions(${target} ${scope} "LULLWATCH_NATIVES_DLL=\"${variable}\"")
@@ -232,13 +233,13 @@ function(lullwatch_natives library)
 endfunction()
 
 # lullwatch_objects(<name> ON <preset>... SOURCES <src>... [LIBRARIES <lib>...])
-# Code that several programs compile in (a stand-in, a driver, a test
+# Code that several programs compile in (a fake, harness code, a test
 # source several tests share): an object library whose users see the headers
 # beside its first source. One of the test kind, <library>.test.<name>, is
 # built only with the tests.
 function(lullwatch_objects name)
   cmake_parse_arguments(ARG "" "" "ON;SOURCES;LIBRARIES" ${ARGN})
-  lullwatch_part_on(builds ${name} ${ARG_ON})
+  lullwatch_builds_on(builds ${name} ${ARG_ON})
   if(NOT builds OR (name MATCHES "^[^.]+\\.test\\." AND NOT BUILD_TESTING))
     return()
   endif()
@@ -253,7 +254,7 @@ endfunction()
 # the built deliverable, loaded by the program through <library>.natives.dll
 # and built before it; BESIDE <target>..., shared libraries it links whose
 # files are copied beside the program, where Windows' loader finds them for
-# the program and for the DLL it loads (a stand-in of a DLL the deliverable
+# the program and for the DLL it loads (a fake of a DLL the deliverable
 # imports).
 function(lullwatch_program_links target)
   cmake_parse_arguments(ARG "" "DLL" "LIBRARIES;BESIDE" ${ARGN})
@@ -284,7 +285,7 @@ endfunction()
 # LABELS, default native).
 function(lullwatch_test name)
   cmake_parse_arguments(ARG "" "DLL" "ON;SOURCES;LIBRARIES;BESIDE;ARGS;ENVIRONMENT;COMMAND;LABELS" ${ARGN})
-  lullwatch_part_on(builds ${name} ${ARG_ON})
+  lullwatch_builds_on(builds ${name} ${ARG_ON})
   if(NOT builds OR NOT BUILD_TESTING)
     return()
   endif()
@@ -322,7 +323,7 @@ endfunction()
 # <build>/<library>/fuzz/findings/.
 function(lullwatch_fuzzer name)
   cmake_parse_arguments(ARG "" "SEEDS" "ON;SOURCES;LIBRARIES" ${ARGN})
-  lullwatch_part_on(builds ${name} ${ARG_ON})
+  lullwatch_builds_on(builds ${name} ${ARG_ON})
   if(NOT builds)
     return()
   endif()
@@ -350,12 +351,12 @@ endfunction()
 #                   [DEPENDS <target>...])
 # A program of a benchmark, soak or demo, <library>.<kind>[.<name>], or with
 # SHARED a library one loads; without SOURCES, only what it DEPENDS on; never
-# a test. It is part of the target <library>.<kind>, what build-tools/run.sh
-# builds before it runs the part's script (the program itself when it is
-# named so). Nothing of it goes to dist/.
+# a test. It is added to the target <library>.<kind>, what build-tools/run.sh
+# builds before it runs that kind's run script (the program itself when it
+# is named so). Nothing of it goes to dist/.
 function(lullwatch_program name)
   cmake_parse_arguments(ARG "SHARED" "DLL" "ON;SOURCES;LIBRARIES;BESIDE;DEPENDS" ${ARGN})
-  lullwatch_part_on(builds ${name} ${ARG_ON})
+  lullwatch_builds_on(builds ${name} ${ARG_ON})
   if(NOT builds)
     return()
   endif()
@@ -372,20 +373,20 @@ function(lullwatch_program name)
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
-  lullwatch_part_of(${name})
+  lullwatch_add_to_kind(${name})
 endfunction()
 
-# lullwatch_part_of(<target>): <target> is part of <library>.<kind>, the
+# lullwatch_add_to_kind(<target>): adds <target> to <library>.<kind>, the
 # first two words of its name, made here when it is not the target itself.
-function(lullwatch_part_of target)
-  string(REGEX MATCH "^[^.]+\\.[^.]+" part "${target}")
-  if(part STREQUAL target)
+function(lullwatch_add_to_kind target)
+  string(REGEX MATCH "^[^.]+\\.[^.]+" kind "${target}")
+  if(kind STREQUAL target)
     return()
   endif()
-  if(NOT TARGET ${part})
-    add_custom_target(${part})
+  if(NOT TARGET ${kind})
+    add_custom_target(${kind})
   endif()
-  add_dependencies(${part} ${target})
+  add_dependencies(${kind} ${target})
 endfunction()
 
 # lullwatch_java_program(<name> ON <preset>... SOURCES <file.java>... MAIN <class>
@@ -398,7 +399,7 @@ endfunction()
 # <library>.<kind>, with what it DEPENDS on.
 function(lullwatch_java_program name)
   cmake_parse_arguments(ARG "" "MAIN" "ON;SOURCES;JARS;JVM_ARGS;LIBRARY_PATH;DEPENDS" ${ARGN})
-  lullwatch_part_on(builds ${name} ${ARG_ON})
+  lullwatch_builds_on(builds ${name} ${ARG_ON})
   if(NOT builds)
     return()
   endif()
@@ -423,7 +424,7 @@ function(lullwatch_java_program name)
   if(ARG_DEPENDS)
     add_dependencies(${name}.jar ${ARG_DEPENDS})
   endif()
-  lullwatch_part_of(${name}.jar)
+  lullwatch_add_to_kind(${name}.jar)
 endfunction()
 
 # lullwatch_junit_test(<name> ON <preset>... SOURCES <file.java>...
@@ -440,7 +441,7 @@ endfunction()
 # test.
 function(lullwatch_junit_test name)
   cmake_parse_arguments(ARG "" "" "ON;SOURCES;CLASSES;JVM_ARGS;LABELS;ENVIRONMENT" ${ARGN})
-  lullwatch_part_on(builds ${name} ${ARG_ON})
+  lullwatch_builds_on(builds ${name} ${ARG_ON})
   if(NOT builds OR NOT BUILD_TESTING)
     return()
   endif()
@@ -482,31 +483,31 @@ function(lullwatch_junit_test name)
 endfunction()
 
 # lullwatch_subdirectory(<folder> ON <preset>...): adds the library's
-# <folder>/ on those presets, for a part whose build is a story of its own
+# <folder>/ on those presets, for targets whose build is a story of its own
 # (its CMakeLists.txt names the targets it makes).
 function(lullwatch_subdirectory folder)
   cmake_parse_arguments(ARG "" "" "ON" ${ARGN})
-  lullwatch_part_on(builds ${folder} ${ARG_ON})
+  lullwatch_builds_on(builds ${folder} ${ARG_ON})
   if(builds)
     add_subdirectory("${folder}")
   endif()
 endfunction()
 
-# lullwatch_ships(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>]
-#                 [NOTE <text>] [ALLOW_IMPORTS <dll>...] [TARGET <target>]
-#                 [BUILT_BY <cmake target>] [DEBUG <file>] [MACHINE <machine>]
-#                 [OBJDUMP <program>])
-# Records that dist/<target>/<file> ships, for build-tools/release.sh and its
-# check: dist/ships/<target>/<file>.txt (beside LULLWATCH_DIST_DIR), one
+# lullwatch_release_file(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>]
+#                        [NOTE <text>] [ALLOW_IMPORTS <dll>...] [TARGET <target>]
+#                        [BUILT_BY <cmake target>] [DEBUG <file>] [MACHINE <machine>]
+#                        [OBJDUMP <program>])
+# Records that dist/<target>/<file> goes into the release, for build-tools/release.sh and its
+# check: dist/release-files/<target>/<file>.txt (beside LULLWATCH_DIST_DIR), one
 # "key=value" a line. ALLOW_IMPORTS are the DLLs beside Windows' own that
 # the file may import; DEBUG its debug file in dist/debug/<target>/, which
-# ships beside it; MACHINE and OBJDUMP how pe-check reads it. The target is
+# goes into the release beside it; MACHINE and OBJDUMP how pe-check reads it. The target is
 # the build's own unless given. It also
 # says what makes the file, so that it can be built again on its own
 # (build-tools/internal/rebuild-elsewhere.sh): the preset, which names this
 # build's folder, and BUILT_BY, the CMake target (without one, the whole
 # preset is built).
-function(lullwatch_ships file)
+function(lullwatch_release_file file)
   cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET;BUILT_BY;DEBUG;MACHINE;OBJDUMP"
     "ALLOW_IMPORTS" ${ARGN})
   if(NOT ARG_TARGET)
@@ -534,7 +535,7 @@ function(lullwatch_ships file)
     endif()
   endforeach()
   get_filename_component(dist_root "${LULLWATCH_DIST_DIR}" DIRECTORY)
-  file(GENERATE OUTPUT "${dist_root}/ships/${ARG_TARGET}/${file}.txt" CONTENT "${record}")
+  file(GENERATE OUTPUT "${dist_root}/release-files/${ARG_TARGET}/${file}.txt" CONTENT "${record}")
 endfunction()
 
 # lullwatch_into_dist(<target>): records that <target> builds a library into

@@ -111,7 +111,7 @@ function(lullwatch_pinned_jdk name out_var)
   set(${out_var} "${runtime}" PARENT_SCOPE)
 endfunction()
 
-# JNI headers, and the painters' scoped holders (holders/). On Linux the
+# JNI headers, and the painters' RAII guards (guards/). On Linux the
 # installed JDK's jni.h and jawt.h and its machine-dependent part. The JDK is
 # chosen, not whatever comes first on PATH or in JAVA_HOME: on Debian it is
 # the OpenJDK 17 that bootstrap.sh installs (also where another JDK is
@@ -136,14 +136,14 @@ if(WIN32)
   # files. The DLLs' debug information holds jni.h's types and the headers'
   # path, which is /jdk there, wherever the cache is.
   lullwatch_pinned_jdk(windows-21 windows_jdk)
-  set(LULLWATCH_JNI_INCLUDE_DIRS "${windows_jdk}/include" "${windows_jdk}/include/win32" "${LULLWATCH_ROOT}/holders")
+  set(LULLWATCH_JNI_INCLUDE_DIRS "${windows_jdk}/include" "${windows_jdk}/include/win32" "${LULLWATCH_ROOT}/guards")
   add_compile_options("-ffile-prefix-map=${windows_jdk}=/jdk")
   # Each DLL's .def names exactly the symbols the JVM looks up; dllexport
   # would add a second, differently decorated name. jni_md.h leaves a
   # JNIEXPORT defined before it as it is.
   add_compile_definitions(JNIEXPORT=)
 else()
-  set(LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_JDK_HOME}/include" "${LULLWATCH_ROOT}/holders"
+  set(LULLWATCH_JNI_INCLUDE_DIRS "${LULLWATCH_JDK_HOME}/include" "${LULLWATCH_ROOT}/guards"
     "${LULLWATCH_JDK_HOME}/include/linux")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/jni-header.cmake)

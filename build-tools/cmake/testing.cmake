@@ -119,7 +119,7 @@ if(LULLWATCH_JVM)
 endif()
 
 # Every repository path that the tree's own files name exists, and every
-# setting the tree reads is in build-tools/README.md's table, and every test the pages
+# setting the tree reads is in build-tools/settings.md's table, and every test the pages
 # cite.
 if(LULLWATCH_TARGET STREQUAL "linux-x64")
   add_test(NAME tree.paths-exist COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/path-check.py" "${LULLWATCH_ROOT}")

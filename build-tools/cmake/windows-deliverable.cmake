@@ -1,4 +1,4 @@
-# How a Windows DLL of ours is built for shipping (included by lullwatch.cmake).
+# How a Windows DLL of ours is built for the release (included by lullwatch.cmake).
 #
 # A deliverable runs inside the JVM, whose own structured exception handling
 # (implicit null checks, stack banging) must see nothing of ours outside a
@@ -14,7 +14,7 @@
 # or 10.0 on arm64, which Windows runs from 10 on; carries a VERSIONINFO
 # resource, and is linked reproducibly: no time stamp, a fixed image base
 # (the loader relocates it anyway, it is DYNAMIC_BASE).
-# The shipped file holds no debug sections: they are split off into
+# The release file holds no debug sections: they are split off into
 # dist/debug/<target>/<name>.dll.debug, which the DLL names in its
 # .gnu_debuglink (file name and CRC), so a crash address can be resolved.
 # The arm64 DLLs, linked by Zig's lld (build-tools/toolchains/zig-tool.sh),

@@ -3,7 +3,7 @@
 
 A path here is a word that begins with one of the repository's top-level
 folders (or a top-level folder that once was, so that a reference to an old
-place is caught) and goes on with a slash: `holders/jni_holders.h`,
+place is caught) and goes on with a slash: `guards/jni_guards.h`,
 `build-tools/test.sh`. Words with a placeholder or pattern in them
 (`jni/<library>/`, `dist/*.dll`, `${VAR}`) name no one file and are skipped;
 so are the generated trees (build/, dist/, demo-out/) and fuzzing corpora.
@@ -20,7 +20,7 @@ import sys
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # Top-level folders of earlier layouts: a path into one of them is stale.
-FORMER = {"docs", "tests", "testing", "bench", "soak", "fuzz", "demos", "standins"}
+FORMER = {"docs", "tests", "testing", "bench", "soak", "fuzz", "demos", "fakes"}
 # build-tools/adding-a-library.md's example of a new library, which the tree does not
 # hold: a path with a part foo, foo.* or foo_* (its files), or Foo.java.
 EXAMPLE = re.compile(r"(^|/)(foo([._][\w.]*)?|Foo\.java)(/|$)")

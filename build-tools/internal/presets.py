@@ -6,7 +6,7 @@ of what each is for. A configure preset says the latter in its vendor object
 
   "deliverables": true   it builds what a Java host loads; build-tools/build.sh
                          builds it
-  "release": true        the release archive needs what it ships
+  "release": true        the release archive needs what it builds
                          (build-tools/release.sh fails without it)
   "jvm": true            a real JVM runs its Java tests and programs
                          (lullwatch.cmake reads this one itself)

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Proves that the release archive does not depend on the machine, the path,
-# the cache or the time it was built at: builds what ships again in a copy of
+# the cache or the time it was built at: builds the release files again in a copy of
 # this tree at another path, with another cache, pinned to one CPU with one
 # job (so a tool that splits its work by the CPUs it sees does so
 # differently), later, from files of other times, with another umask and
 # time zone; makes the archive there and compares it byte for byte with
 # dist/release/'s, naming every file that differs. What is built is what the
-# shipping records (dist/ships/) say makes each shipped file
-# (build-tools/internal/shipped.py builds), so a new deliverable is covered
+# release records (dist/release-files/) say makes each release file
+# (build-tools/internal/release_files.py builds), so a new deliverable is covered
 # as soon as the build records it. Run after build-tools/release.sh.
 #
 # The copy is $LULLWATCH_BUILD_DIR/elsewhere/ (default build/elsewhere/),
@@ -35,7 +35,7 @@ cache="$work/another cache"
 machine_cache=$(build-tools/internal/cache-dir.sh)
 (cd "$machine_cache" && find . -mindepth 1 -maxdepth 2 \( -name '*.tgz' -o -name '*.tar.xz' -o -name '*.whl' -o -name 'libc++-*' \) -print0 \
   | tar --null --files-from=- -cf -) | (mkdir -p "$cache" && tar -C "$cache" -xf -)
-builds=$(python3 build-tools/internal/shipped.py builds)
+builds=$(python3 build-tools/internal/release_files.py builds)
 # The archive names the commit and takes its time: the copy reads them from
 # this tree's repository.
 GIT_DIR=$(git rev-parse --absolute-git-dir)

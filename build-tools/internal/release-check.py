@@ -2,9 +2,9 @@
 """Checks a release archive made by build-tools/release.sh, and prints the
 sizes of its DLLs against their goals.
 
-- it holds exactly the files the build recorded as shipping
-  (dist/ships/<target>/<file>.txt), with the debug file of each DLL, the Java
-  declaration of each shipped class and each library's page, under
+- it holds exactly the files the build recorded for the release
+  (dist/release-files/<target>/<file>.txt), with the debug file of each DLL,
+  the Java declaration of each released class and each library's page, under
   one folder named after it;
 - the declarations and pages are this tree's, and every relative link of a
   page leads to a file in the archive;
@@ -29,7 +29,7 @@ import sys
 import tempfile
 import zipfile
 
-import shipped
+import release_files
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -40,7 +40,7 @@ def notice_texts():
     """What the notices must carry: the fixed texts, every library notice's
     heading and the first line of each file its notice includes."""
     texts = list(NOTICE_TEXTS)
-    for _, section in shipped.notices(ROOT):
+    for _, section in release_files.notices(ROOT):
         texts.append(section.split("\n", 1)[0])
         for path in re.findall(r"@FILE:([^@\s]+)@", section):
             with open(path) as f:
@@ -50,7 +50,7 @@ def notice_texts():
 
 def expected_files(records):
     files = {"README.txt", "THIRD-PARTY-NOTICES.txt", "SHA256SUMS"}
-    files.update(shipped.documents(ROOT))
+    files.update(release_files.documents(ROOT))
     for (target, file), fields in records.items():
         files.add(f"{target}/{file}")
         if "debug" in fields:
@@ -78,7 +78,7 @@ def check_sums(folder, names, errors):
 
 def check_documents(folder, names, errors):
     link = re.compile(r"\]\((?!https?:|#|mailto:)([^)\s#]+)")
-    for document in shipped.documents(ROOT):
+    for document in release_files.documents(ROOT):
         if document not in names:
             continue
         path = os.path.join(folder, document)
@@ -121,7 +121,7 @@ def main():
         if outside:
             errors.append("entries outside " + name + "/: " + ", ".join(outside))
         names = {e[len(name) + 1:] for e in entries} - {""}
-        records = shipped.records(ROOT)
+        records = release_files.records(ROOT)
         want = expected_files(records)
         if names != want:
             for e in sorted(want - names):

@@ -1,14 +1,14 @@
-# The library of the scripts of build-tools/ and of the libraries' part
-# scripts (jni/<library>/<part>/<library>.<part>.sh): the presets this machine
-# builds, building one, the build trees, the libraries' part scripts, and the
-# soak programs' verdicts. Sourced from the repository's root.
+# The library of the scripts of build-tools/ and of the libraries' run
+# scripts (jni/<library>/<kind>/<library>.<kind>.sh, kind bench, soak or
+# demo): the presets this machine builds, building one, the build trees, the
+# libraries' run scripts, and the soak programs' verdicts. Sourced from the repository's root.
 # shellcheck shell=bash
 presets_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # The presets, read from CMakePresets.json (internal/presets.py says how):
 # DELIVERABLE_PRESETS, those that build what a Java host loads (build.sh);
 # TEST_PRESETS, every test preset (test.sh); RELEASE_PRESETS, those whose
-# shipping files the release archive needs (release.sh).
+# release files the release archive needs (release.sh).
 mapfile -t DELIVERABLE_PRESETS < <(python3 "$presets_dir/presets.py" configure deliverables)
 mapfile -t TEST_PRESETS < <(python3 "$presets_dir/presets.py" test)
 mapfile -t RELEASE_PRESETS < <(python3 "$presets_dir/presets.py" configure release)
@@ -67,8 +67,8 @@ tree_copy() {
     | tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null | tar -C "$1" --touch -xf -
 }
 
-# libraries_with PART: the libraries (jni/<library>/) that have a
-# PART/<library>.PART.sh, which build-tools/run.sh PART runs; in the tree's order.
+# libraries_with KIND: the libraries (jni/<library>/) that have a run script
+# KIND/<library>.KIND.sh, which build-tools/run.sh KIND runs; in the tree's order.
 libraries_with() {
   local script
   for script in jni/*/"$1"/*."$1".sh; do
@@ -78,7 +78,7 @@ libraries_with() {
   done
 }
 
-# library_script PART LIBRARY: LIBRARY's PART script, or a message that names
+# library_script KIND LIBRARY: LIBRARY's run script of KIND, or a message that names
 # the libraries that have one.
 library_script() {
   local script=jni/$2/$1/$2.$1.sh

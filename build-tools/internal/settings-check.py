@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks that the maintainers' table of settings (build-tools/README.md) names
+"""Checks that the maintainers' table of settings (build-tools/settings.md) names
 exactly the LULLWATCH_* settings the tree reads, each once: every variable a
 script takes from the environment (`$LULLWATCH_X`, `${LULLWATCH_X...}` in a
 shell script, `$ENV{LULLWATCH_X}` in CMake) and every typed CMake cache variable
@@ -14,7 +14,7 @@ import subprocess
 import sys
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-TABLE_FILE = "build-tools/README.md"
+TABLE_FILE = "build-tools/settings.md"
 SHELL_READ = re.compile(r"\$\{?(LULLWATCH_[A-Z0-9_]+)")
 CMAKE_READ = re.compile(r"\$ENV\{(LULLWATCH_[A-Z0-9_]+)\}"
                         r"|\bset\((LULLWATCH_[A-Z0-9_]+)\s[^)]*\bCACHE\s+(?:PATH|FILEPATH|STRING|BOOL)\b"

@@ -15,27 +15,27 @@
 
 #include <stdint.h>
 
-#include "jni_holders.h"
+#include "jni_guards.h"
 
-// The seam: the main thread and the exceptions, five macros that the rest of
-// this file, the same for both, goes through. FRAMELAYER_JNF is 1 where
-// JavaNativeFoundation does this work (x86-64), 0 where it does not exist
-// (arm64 JVMs), which do it with public Foundation and AppKit API. Macros,
-// so that the JavaNativeFoundation build compiles the very messages it
-// always has.
-//   SEAM_NATIVE_METHOD_ENTER()       opens the call's autorelease scope: a token, possibly null
-//   SEAM_NATIVE_METHOD_EXIT(token)   closes it
-//   SEAM_RAISE_JAVA(env, throwable)  raises the pending Java exception as a Foundation one, cleared
-//   SEAM_THROW_TO_JAVA(env, caught)  leaves the Java exception for a caught Foundation one thrown
-//   SEAM_ON_MAIN_THREAD_WAITING(work)  runs the block on the main thread, returns when it finished
+// The two variants: the main thread and the exceptions, five macros that the
+// rest of this file, the same for both, goes through. FRAMELAYER_JNF is 1
+// where JavaNativeFoundation does this work (x86-64), 0 where it does not
+// exist (arm64 JVMs), which do it with public Foundation and AppKit API.
+// Macros, so that the JavaNativeFoundation build compiles the very messages
+// it always has.
+//   VARIANT_NATIVE_METHOD_ENTER()       opens the call's autorelease scope: a token, possibly null
+//   VARIANT_NATIVE_METHOD_EXIT(token)   closes it
+//   VARIANT_RAISE_JAVA(env, throwable)  raises the pending Java exception as a Foundation one, cleared
+//   VARIANT_THROW_TO_JAVA(env, caught)  leaves the Java exception for a caught Foundation one thrown
+//   VARIANT_ON_MAIN_THREAD_WAITING(work)  runs the block on the main thread, returns when it finished
 #if FRAMELAYER_JNF
 #import <JavaNativeFoundation/JavaNativeFoundation.h>
 
-#define SEAM_NATIVE_METHOD_ENTER() JNFNativeMethodEnter()
-#define SEAM_NATIVE_METHOD_EXIT(token) JNFNativeMethodExit(token)
-#define SEAM_RAISE_JAVA(env, throwable) [JNFException raise:env throwable:throwable]
-#define SEAM_THROW_TO_JAVA(env, caught) [JNFException throwToJava:env exception:caught]
-#define SEAM_ON_MAIN_THREAD_WAITING(work) [JNFRunLoop performOnMainThreadWaiting:YES withBlock:work]
+#define VARIANT_NATIVE_METHOD_ENTER() JNFNativeMethodEnter()
+#define VARIANT_NATIVE_METHOD_EXIT(token) JNFNativeMethodExit(token)
+#define VARIANT_RAISE_JAVA(env, throwable) [JNFException raise:env throwable:throwable]
+#define VARIANT_THROW_TO_JAVA(env, caught) [JNFException throwToJava:env exception:caught]
+#define VARIANT_ON_MAIN_THREAD_WAITING(work) [JNFRunLoop performOnMainThreadWaiting:YES withBlock:work]
 
 #elif defined(FRAMELAYER_JNF)
 #import <AppKit/AppKit.h>
@@ -128,11 +128,11 @@ inline void performOnMainThreadWaiting(void (^work)(void)) {
 }  // namespace appkit
 }  // namespace
 
-#define SEAM_NATIVE_METHOD_ENTER() appkit::enterNativeMethod()
-#define SEAM_NATIVE_METHOD_EXIT(token) appkit::exitNativeMethod(token)
-#define SEAM_RAISE_JAVA(env, throwable) appkit::raiseJava(env, throwable)
-#define SEAM_THROW_TO_JAVA(env, caught) appkit::throwToJava(env, caught)
-#define SEAM_ON_MAIN_THREAD_WAITING(work) appkit::performOnMainThreadWaiting(work)
+#define VARIANT_NATIVE_METHOD_ENTER() appkit::enterNativeMethod()
+#define VARIANT_NATIVE_METHOD_EXIT(token) appkit::exitNativeMethod(token)
+#define VARIANT_RAISE_JAVA(env, throwable) appkit::raiseJava(env, throwable)
+#define VARIANT_THROW_TO_JAVA(env, caught) appkit::throwToJava(env, caught)
+#define VARIANT_ON_MAIN_THREAD_WAITING(work) appkit::performOnMainThreadWaiting(work)
 
 #else
 #error "FRAMELAYER_JNF: 1 to build with JavaNativeFoundation, 0 with public Foundation and AppKit API"
@@ -229,10 +229,10 @@ void hideLayer(JAWT_DrawingSurfaceInfo* info) {
 // A Java exception left pending by the last step ends the body; the
 // bracket hands it back to Java.
 void checkPending(JNIEnv* env) {
-  if (jthrowable throwable = env->ExceptionOccurred()) SEAM_RAISE_JAVA(env, throwable);
+  if (jthrowable throwable = env->ExceptionOccurred()) VARIANT_RAISE_JAVA(env, throwable);
 }
 
-// How the holders' destructors give back. They find anything still held
+// How the guards' destructors give back. They find anything still held
 // only while an exception unwinds the body (on the way through, the body
 // gives back each itself, followed by its check). The failure on its way
 // is the one the caller sees, so a give-back then changes nothing of it: a
@@ -286,7 +286,7 @@ void withSurfaceInfo(JNIEnv* env, jobject component, Work work) {
       // elements) is the call's failure and ends the body before the info
       // goes back. JAWT's give-backs are not among the few calls JNI allows
       // with an exception pending: on the way out it is held aside while
-      // the holders give back, and the bracket throws it again, so the
+      // the guards give back, and the bracket throws it again, so the
       // caller sees it and not what a give-back left.
       checkPending(env);
       info.free();
@@ -306,13 +306,13 @@ void withSurfaceInfo(JNIEnv* env, jobject component, Work work) {
 // caller sees, and throwing another would call JNI with it pending.
 template <typename Body>
 void nativeMethod(JNIEnv* env, Body body) {
-  auto token = SEAM_NATIVE_METHOD_ENTER();
+  auto token = VARIANT_NATIVE_METHOD_ENTER();
   @try {
     body();
   } @catch (NSException* exception) {
-    if (!env->ExceptionCheck()) SEAM_THROW_TO_JAVA(env, exception);
+    if (!env->ExceptionCheck()) VARIANT_THROW_TO_JAVA(env, exception);
   } @finally {
-    if (token != nullptr) SEAM_NATIVE_METHOD_EXIT(token);
+    if (token != nullptr) VARIANT_NATIVE_METHOD_EXIT(token);
   }
 }
 
@@ -334,7 +334,7 @@ JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_mac
       // ends with it, and the layer is neither shown nor changed.
       if (pixels != nullptr && !elements) return;
       const Paint paint = {info, elements.bytes(), length, pixelFormat, width, height, x, y, destWidth, destHeight};
-      SEAM_ON_MAIN_THREAD_WAITING(^{ paintLayer(paint); });
+      VARIANT_ON_MAIN_THREAD_WAITING(^{ paintLayer(paint); });
       elements.release();
     });
   });
@@ -344,7 +344,7 @@ JNIEXPORT void JNICALL Java_com_lullwatch_windows_WindowsNativeCameraSurface_mac
                                                                                                    jobject component) {
   nativeMethod(env, [&] {
     withSurfaceInfo(env, component, [&](JAWT_DrawingSurfaceInfo* info) {
-      SEAM_ON_MAIN_THREAD_WAITING(^{ hideLayer(info); });
+      VARIANT_ON_MAIN_THREAD_WAITING(^{ hideLayer(info); });
     });
   });
 }

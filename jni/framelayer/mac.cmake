@@ -6,7 +6,7 @@
 foreach(lang IN ITEMS CXX OBJCXX)
   string(APPEND CMAKE_${lang}_FLAGS_INIT " -stdlib=libc++")
 endforeach()
-# The slice decides the seam of the source (FRAMELAYER_JNF) and where the
+# The slice decides the variant of the source (FRAMELAYER_JNF) and where the
 # library lands (dist/<target>/).
 if(CMAKE_OSX_ARCHITECTURES STREQUAL "x86_64")
   set(target macos-x64)
@@ -76,7 +76,7 @@ endforeach()
 
 add_library(framelayer SHARED ${source})
 target_include_directories(framelayer PRIVATE "${LULLWATCH_JDK_HOME}/include" "${LULLWATCH_JDK_HOME}/include/darwin"
-  "${LULLWATCH_ROOT}/holders")
+  "${LULLWATCH_ROOT}/guards")
 # clang links the Objective-C runtime by itself only for ARC.
 target_compile_definitions(framelayer PRIVATE FRAMELAYER_JNF=${jnf})
 target_link_libraries(framelayer PRIVATE "${JAWT_LIBRARY}" ${frameworks} objc)

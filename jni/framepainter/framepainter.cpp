@@ -14,7 +14,7 @@
 #include "com_lullwatch_windows_WindowsNativeCameraSurface.h"  // the Java declarations, from javac -h
 
 #include "camera_frame.h"
-#include "jni_holders.h"
+#include "jni_guards.h"
 
 using framepainter::cameraFrame;
 using framepainter::fitsInArray;
@@ -36,7 +36,7 @@ bool destinationGdiTakes(jint x, jint y, jint width, jint height) {
 extern "C" {
 
 // What is obtained is given back in reverse order on every path, and only
-// what was obtained, by the holders going out of scope: no surface, nothing
+// what was obtained, by the guards going out of scope: no surface, nothing
 // to free; a failed lock, no unlock; no information, nothing to free but the
 // lock and the surface; the array's elements first of all. A Java exception
 // that a JAWT step leaves pending ends the paint there: what was obtained is

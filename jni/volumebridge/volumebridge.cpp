@@ -14,7 +14,7 @@
 #include <endpointvolume.h>
 #include <audiopolicy.h>
 
-#include "com_holders.h"
+#include "com_guards.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ HRESULT activateSessionVolume(ComRef<ISimpleAudioVolume>& simpleAudioVolume) {
 // not that the platform took it. A getter whose query fails reports the
 // failure value rather than a state the platform never stored. The volume
 // control is released on the way out, before COM is uninitialised: its
-// holder is declared after the COM scope.
+// guard is declared after the COM scope.
 extern "C" {
 
 JNIEXPORT jint JNICALL Java_android_media_AudioManager_setMuteIAudioEndpointVolume(JNIEnv*, jobject, jboolean mute) {

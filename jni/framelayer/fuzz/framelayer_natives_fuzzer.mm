@@ -1,5 +1,5 @@
 // libframelayer's two natives through its Linux build: the fake JNIEnv, the
-// stand-in libjawt and the macOS framework stand-ins. Each input is a short
+// fake libjawt and the macOS framework fakes. Each input is a short
 // run of paints and hides on one component, with frame sizes, pixel codes,
 // array lengths and destinations, failures of JAWT, of the array's
 // elements, of the copy, of the native-method scope and of the main-thread
@@ -52,8 +52,8 @@
 #include "fake_jni.h"
 #include "framelayer_natives.h"
 #include "fuzz_input.h"
-#include "jawt_standin.h"
-#include "macos_standins.h"
+#include "jawt_fake.h"
+#include "macos_fakes.h"
 
 extern "C" {
 // GNUstep and libobjc keep their start-up allocations for the whole process.
@@ -66,14 +66,14 @@ using fakejni::FakeEnv;
 
 constexpr int kMaxCalls = 8;
 
-// Where an exception may be raised, as the stand-ins name the steps. The
+// Where an exception may be raised, as the fakes name the steps. The
 // array's JNI calls are left out: a JVM raises nothing there but the
 // OutOfMemoryError of missing elements, which has a bit of its own.
 const char* const kSteps[] = {"JAWT_GetAWT",  "GetDrawingSurface",      "Lock",   "GetDrawingSurfaceInfo",
                               "main thread",  "FreeDrawingSurfaceInfo", "Unlock", "FreeDrawingSurface"};
 // The main-thread work's first touch of a layer it has, in both natives.
 const char* const kWorkRaisesAt = "setHidden:";
-const std::string kWorkRaised = "failed in setHidden: on the main thread";  // the stand-ins' reason
+const std::string kWorkRaised = "failed in setHidden: on the main thread";  // the fakes' reason
 
 int callIndex = 0;
 
@@ -139,7 +139,7 @@ struct LayerState {
 };
 
 LayerState layerState() {
-  CALayer* layer = jawtstandin::layer();
+  CALayer* layer = jawtfake::layer();
   if (layer == nil) return LayerState{nil, false, nil, CGRectMake(0, 0, 0, 0)};
   return LayerState{layer, [layer isHidden] == YES, [layer contents], [layer frame]};
 }
@@ -160,9 +160,9 @@ int64_t frameBytes(const Call& c) {
 class Run {
  public:
   Run() {
-    macstandin::reset();
+    macfake::reset();
     frameworks_.beforeMainThread = [this] { note("main thread"); };
-    jawt_ = jawtstandin::reset();
+    jawt_ = jawtfake::reset();
     CHECK(jawt_ != nullptr);
     jawt_->afterStep = [this](const std::string& step) { note(step); };
     fake_.onCall = [this](const std::string& call) {
@@ -191,7 +191,7 @@ class Run {
     };
     if (c.onMainThread) {
       const auto* native = &callNative;
-      macstandin::onSeamMainThreadWaiting(^{
+      macfake::onVariantMainThreadWaiting(^{
         (*native)();
       });
     } else {
@@ -213,8 +213,8 @@ class Run {
 
   // The component goes; with it its surface-layers object and the layer.
   void end() {
-    jawtstandin::reset();
-    CHECK(macstandin::liveObjects() == 0);
+    jawtfake::reset();
+    CHECK(macfake::liveObjects() == 0);
   }
 
  private:
@@ -236,7 +236,7 @@ class Run {
     journal_.push_back(step);
     if (raiseAt_ == nullptr || step != raiseAt_) return;
     const std::string reason = "failed in " + step;
-    if (foundation_) macstandin::raiseFailure(noReason_ ? nullptr : reason.c_str());
+    if (foundation_) macfake::raiseFailure(noReason_ ? nullptr : reason.c_str());
     fake_.raise("java/lang/IllegalStateException", reason.c_str());
   }
 
@@ -246,7 +246,7 @@ class Run {
 
   bool touched(const std::string& what) const {
     return std::any_of(frameworks_.touches.begin(), frameworks_.touches.end(),
-                       [&](const macstandin::Touch& touch) { return touch.what == what; });
+                       [&](const macfake::Touch& touch) { return touch.what == what; });
   }
 
   void checkGivenBack() {
@@ -263,9 +263,9 @@ class Run {
     fake_.releaseModes.clear();
     CHECK(frameworks_.scopesOpened == frameworks_.scopesClosed);
     CHECK(frameworks_.nullTokensClosed == 0);
-    for (const macstandin::Touch& touch : frameworks_.touches) {
-      CHECK(macstandin::onSeamMainThread(touch));
-      if (!FRAMELAYER_JNF) CHECK(touch.runLoopMode == [macstandin::kAWTRunLoopMode UTF8String]);
+    for (const macfake::Touch& touch : frameworks_.touches) {
+      CHECK(macfake::onVariantMainThread(touch));
+      if (!FRAMELAYER_JNF) CHECK(touch.runLoopMode == [macfake::kAWTRunLoopMode UTF8String]);
     }
   }
 
@@ -282,14 +282,14 @@ class Run {
       const std::string reason = std::string("failed in ") + c.raiseAt;
       if (c.foundation) {
         CHECK(fake_.pendingClass() == "java/lang/RuntimeException");
-        CHECK(fake_.pendingMessage() == macstandin::runtimeExceptionMessage(c.noReason ? "(null)" : reason));
+        CHECK(fake_.pendingMessage() == macfake::runtimeExceptionMessage(c.noReason ? "(null)" : reason));
       } else {
         CHECK(fake_.pendingClass() == "java/lang/IllegalStateException");
         CHECK(fake_.pendingMessage() == reason);
       }
     } else if (workRaised) {
       CHECK(fake_.pendingClass() == "java/lang/RuntimeException");
-      CHECK(fake_.pendingMessage() == macstandin::runtimeExceptionMessage(kWorkRaised));
+      CHECK(fake_.pendingMessage() == macfake::runtimeExceptionMessage(kWorkRaised));
     } else {
       CHECK(!fake_.pending());
     }
@@ -327,8 +327,8 @@ class Run {
       CHECK(after.contents == nil);
       return;
     }
-    macstandin::ImageInfo image;
-    CHECK(macstandin::imageInfo(after.contents, &image));
+    macfake::ImageInfo image;
+    CHECK(macfake::imageInfo(after.contents, &image));
     CHECK(image.width == size_t(c.width) && image.height == size_t(c.height));
     CHECK(image.bitsPerPixel == (c.code == 1 ? 24u : 32u));
     CHECK(image.bytesPerRow == size_t(c.width) * (c.code == 1 ? 3 : 4));
@@ -340,8 +340,8 @@ class Run {
 
   FakeEnv fake_;
   jobject component_ = fake_.object("component");
-  jawtstandin::Controls* jawt_ = nullptr;
-  macstandin::Frameworks& frameworks_ = macstandin::frameworks();
+  jawtfake::Controls* jawt_ = nullptr;
+  macfake::Frameworks& frameworks_ = macfake::frameworks();
   std::vector<std::string> journal_;
   const char* raiseAt_ = nullptr;
   bool foundation_ = false;
@@ -360,10 +360,10 @@ void runInput(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
   if (FRAMELAYER_JNF) {
-    // The stand-in's own thread plays the main thread: this one is another.
+    // The fake's own thread plays the main thread: this one is another.
     runInput(data, size);
   } else {
-    macstandin::serveAwtModeWhile([&] { runInput(data, size); });
+    macfake::serveAwtModeWhile([&] { runInput(data, size); });
   }
   [pool drain];
   return 0;

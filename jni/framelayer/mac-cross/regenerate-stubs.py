@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the stand-in SDK's library stubs (TAPI v4 .tbd text files).
+"""Writes the fake SDK's library stubs (TAPI v4 .tbd text files).
 
 Each stub lists just the symbols that the given Mach-O objects leave
-undefined (`llvm-nm -u`) and that the library below claims, so the stand-in
+undefined (`llvm-nm -u`) and that the library below claims, so the fake
 SDK offers no more than the painter uses, for each architecture the objects
 are built for (x86_64, arm64). Which library holds which symbol, and for
 which architectures, is the table below: it is what this SDK assumes about
@@ -22,7 +22,7 @@ import struct
 import subprocess
 import sys
 
-# The stand-in SDK's tree, beside this script.
+# The fake SDK's tree, beside this script.
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sdk")
 FRAMEWORKS = "common/System/Library/Frameworks"
 
@@ -148,7 +148,7 @@ def main():
         owner = next((i for i, (_, globs, *_) in enumerate(LIBRARIES)
                       if any(fnmatch.fnmatchcase(symbol, g) for g in globs)), None)
         if owner is None:
-            errors.append(f"no library of the stand-in SDK is known to hold {symbol}")
+            errors.append(f"no library of the fake SDK is known to hold {symbol}")
             continue
         lacking = archs - set(archs_of(LIBRARIES[owner]))
         if lacking:

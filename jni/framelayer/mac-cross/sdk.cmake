@@ -1,4 +1,4 @@
-# The stand-in macOS SDK and JDK home for the Mac build on Linux, made of
+# The fake macOS SDK and JDK home for the Mac build on Linux, made of
 # links into sdk/ beside this file, so that an edit there is seen at once.
 # Never shipped.
 #
@@ -7,17 +7,17 @@
 # javavm/    JavaNativeFoundation inside JavaVM.framework (SDKs up to Xcode 12.1)
 # toplevel/  JavaNativeFoundation as a framework of its own (Xcode 12.2 on)
 #
-# The JDK home's libjawt is no stand-in: it is the real libjawt.dylib of a
+# The JDK home's libjawt is no fake: it is the real libjawt.dylib of a
 # pinned Mac Java runtime of the slice's architecture.
 #
-# The framework headers are the stand-ins of ../standins/include; libc++'s
+# The framework headers are the fakes of ../fakes/include; libc++'s
 # headers come from Debian (fetch-libcxx.sh), where an SDK keeps
 # them (usr/include/c++/v1). The stubs list only what the painter uses:
 # regenerate-stubs.py writes them from the built object.
 include_guard(GLOBAL)
 
 set(LULLWATCH_MACOS_SDK_SOURCE "${CMAKE_CURRENT_LIST_DIR}/sdk")
-set(LULLWATCH_MACOS_STANDINS "${LULLWATCH_ROOT}/jni/framelayer/standins/include")
+set(LULLWATCH_MACOS_FAKES "${LULLWATCH_ROOT}/jni/framelayer/fakes/include")
 
 # Links every file under <from> at the same place under <to>.
 function(lullwatch_link_tree from to)
@@ -33,7 +33,7 @@ endfunction()
 # in that layout, made afresh in <dir>.
 function(lullwatch_macos_sdk layout dir)
   if(NOT layout MATCHES "^(javavm|toplevel)$")
-    message(FATAL_ERROR "no stand-in SDK layout '${layout}': javavm or toplevel")
+    message(FATAL_ERROR "no fake SDK layout '${layout}': javavm or toplevel")
   endif()
   execute_process(COMMAND "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fetch-libcxx.sh"
     OUTPUT_VARIABLE libcxx OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
@@ -48,9 +48,9 @@ function(lullwatch_macos_sdk layout dir)
   else()
     set(jnf "${frameworks}/JavaNativeFoundation.framework")
   endif()
-  file(CREATE_LINK "${LULLWATCH_MACOS_STANDINS}/JavaNativeFoundation" "${jnf}/Headers" SYMBOLIC)
+  file(CREATE_LINK "${LULLWATCH_MACOS_FAKES}/JavaNativeFoundation" "${jnf}/Headers" SYMBOLIC)
   foreach(framework IN ITEMS AppKit CoreFoundation CoreGraphics QuartzCore)
-    file(CREATE_LINK "${LULLWATCH_MACOS_STANDINS}/${framework}" "${frameworks}/${framework}.framework/Headers" SYMBOLIC)
+    file(CREATE_LINK "${LULLWATCH_MACOS_FAKES}/${framework}" "${frameworks}/${framework}.framework/Headers" SYMBOLIC)
   endforeach()
 endfunction()
 
@@ -69,7 +69,7 @@ function(lullwatch_macos_jdk jdk runtime dir)
     file(CREATE_LINK "${jdk}/include/${header}" "${dir}/include/${header}" SYMBOLIC)
   endforeach()
   file(CREATE_LINK "${jdk}/include/linux/jni_md.h" "${dir}/include/darwin/jni_md.h" SYMBOLIC)
-  file(CREATE_LINK "${LULLWATCH_MACOS_STANDINS}/jawt_md.h" "${dir}/include/darwin/jawt_md.h" SYMBOLIC)
+  file(CREATE_LINK "${LULLWATCH_MACOS_FAKES}/jawt_md.h" "${dir}/include/darwin/jawt_md.h" SYMBOLIC)
   file(MAKE_DIRECTORY "${dir}/lib")
   file(CREATE_LINK "${runtime}/lib/libjawt.dylib" "${dir}/lib/libjawt.dylib" SYMBOLIC)
 endfunction()

@@ -1,7 +1,7 @@
 # The Mac build on Linux: Debian's clang for x86-64 or arm64 macOS (Apple's
 # Objective-C runtime, manual retain/release and blocks, as on a Mac) and
-# lld's Mach-O linker. The SDK is given as CMAKE_OSX_SYSROOT: the stand-in one
-# that the driver beside this file assembles (sdk.cmake). The project itself
+# lld's Mach-O linker. The SDK is given as CMAKE_OSX_SYSROOT: the fake one
+# that the project beside this file assembles (sdk.cmake). The project itself
 # decides the deployment target and the C++ library, as it does on a Mac; the
 # slice it builds (CMAKE_OSX_ARCHITECTURES, x86_64 unless arm64 is asked for)
 # picks the compiler's target here.
@@ -62,7 +62,7 @@ endwhile()
 if(missing)
   list(JOIN missing " " missing)
   message(FATAL_ERROR "The Mac build on Linux needs an SDK and a JDK home besides this toolchain file; "
-    "missing or not a folder: ${missing}. cmake --preset macos-x64 assembles stand-ins of both at those "
+    "missing or not a folder: ${missing}. cmake --preset macos-x64 assembles fakes of both at those "
     "places (see jni/framelayer/mac-cross/README.md).")
 endif()
 # The deliverable compiles with no warning here; keep it so.

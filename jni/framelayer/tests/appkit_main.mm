@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "macos_standins.h"
+#include "macos_fakes.h"
 
 int main(int argc, char** argv) {
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
   ::testing::InitGoogleTest(&argc, argv);
   if (![NSThread isMainThread]) return 1;
   int result = 1;
-  macstandin::serveAwtModeWhile([&] { result = RUN_ALL_TESTS(); });
+  macfake::serveAwtModeWhile([&] { result = RUN_ALL_TESTS(); });
   [pool drain];
   return result;
 }

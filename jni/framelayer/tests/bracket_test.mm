@@ -62,7 +62,7 @@ TEST_F(FrameLayerCallTest, BothNativesRunTheirStepsInOrderOnTheComponentsSurface
 TEST_F(FrameLayerCallTest, WhatJawtDoesNotGiveIsNotWorkedOnAndWhatItGaveIsGivenBack) {
   struct Case {
     const char* name;
-    std::function<void(jawtstandin::Controls&)> arrange;
+    std::function<void(jawtfake::Controls&)> arrange;
     Steps paintSteps;
   };
   const Case cases[] = {
@@ -166,7 +166,7 @@ TEST_F(FrameLayerCallTest, AFoundationExceptionReachesTheCallerAsAJavaException)
       call(native);
       EXPECT_EQ(journal, stepsOf(native, c.paintSteps));
       EXPECT_EQ(fake.pendingClass(), "java/lang/RuntimeException");
-      EXPECT_EQ(fake.pendingMessage(), macstandin::runtimeExceptionMessage(std::string("failed in ") + c.step));
+      EXPECT_EQ(fake.pendingMessage(), macfake::runtimeExceptionMessage(std::string("failed in ") + c.step));
       EXPECT_EQ(frameworks.scopesClosed, frameworks.scopesOpened);
       EXPECT_EQ(frameworks.mainThreadRuns, runs + (c.worked ? 1 : 0));
       EXPECT_EQ(layer() != nil, c.worked && native == Native::paint);
@@ -175,14 +175,14 @@ TEST_F(FrameLayerCallTest, AFoundationExceptionReachesTheCallerAsAJavaException)
   }
 }
 
-// Both seams throw what JavaNativeFoundation throws: the Java exception
+// Both variants throw what JavaNativeFoundation throws: the Java exception
 // itself, or for any other a RuntimeException in its words, whatever the
 // reason holds, and also when the native is called on the main thread.
 TEST_F(FrameLayerCallTest, EachFailureReachesTheCallerAsJavaNativeFoundationThrowsIt) {
   jthrowable raised = nullptr;
   const auto raiseAtLock = [](const char* reason) {
     return [reason](const std::string& step) {
-      if (step == "Lock") macstandin::raiseFailure(reason);
+      if (step == "Lock") macfake::raiseFailure(reason);
     };
   };
   static const char kOdd[] = "50% of %@ gr\xc3\xbcn";
@@ -203,15 +203,15 @@ TEST_F(FrameLayerCallTest, EachFailureReachesTheCallerAsJavaNativeFoundationThro
        false, false, false, "java/lang/IllegalStateException", "locked out"},
       {"missing elements", nullptr, true, false, false, "java/lang/OutOfMemoryError", std::nullopt},
       {"a reason with format characters and UTF-8", raiseAtLock(kOdd), false,
-       false, false, "java/lang/RuntimeException", macstandin::runtimeExceptionMessage(kOdd)},
+       false, false, "java/lang/RuntimeException", macfake::runtimeExceptionMessage(kOdd)},
       {"no reason", raiseAtLock(nullptr), false, false, false, "java/lang/RuntimeException",
-       macstandin::runtimeExceptionMessage("(null)")},
+       macfake::runtimeExceptionMessage("(null)")},
       {"raised on the calling thread, the main thread", raiseAtLock("failed in Lock"), false, false, true,
-       "java/lang/RuntimeException", macstandin::runtimeExceptionMessage("failed in Lock")},
+       "java/lang/RuntimeException", macfake::runtimeExceptionMessage("failed in Lock")},
       // Through JavaNativeFoundation the work runs at once there, so what
       // it raises reaches the bracket as on the calling thread.
       {"raised by the work, called on the main thread", nullptr, false, true, true, "java/lang/RuntimeException",
-       macstandin::runtimeExceptionMessage("failed in setHidden: on the main thread")},
+       macfake::runtimeExceptionMessage("failed in setHidden: on the main thread")},
   };
   for (const Case& c : cases) {
     for (Native native : {Native::paint, Native::hide}) {
@@ -226,7 +226,7 @@ TEST_F(FrameLayerCallTest, EachFailureReachesTheCallerAsJavaNativeFoundationThro
         frameworks.raiseOnMainThreadAt = "setHidden:";
       }
       if (c.onMainThread) {
-        macstandin::onSeamMainThreadWaiting(^{
+        macfake::onVariantMainThreadWaiting(^{
           call(native);
         });
       } else {
@@ -264,9 +264,9 @@ TEST_F(FrameLayerCallTest, TheFirstFailureIsTheOneTheCallerSees) {
       {{{"GetDrawingSurfaceInfo", kState}, {"FreeDrawingSurfaceInfo", nullptr}, {"FreeDrawingSurface", kArgument}},
        false, kState, "from GetDrawingSurfaceInfo"},
       {{{"main thread", nullptr}, {"ReleaseByteArrayElements", kState}, {"Unlock", kArgument}}, false,
-       "java/lang/RuntimeException", macstandin::runtimeExceptionMessage("from main thread")},
+       "java/lang/RuntimeException", macfake::runtimeExceptionMessage("from main thread")},
       {{{"Lock", nullptr}, {"FreeDrawingSurface", kState}}, false, "java/lang/RuntimeException",
-       macstandin::runtimeExceptionMessage("from Lock")},
+       macfake::runtimeExceptionMessage("from Lock")},
       {{{"FreeDrawingSurfaceInfo", nullptr}, {"Unlock", kState}}, true, "java/lang/OutOfMemoryError", ""},
       {{{"FreeDrawingSurfaceInfo", kState}, {"FreeDrawingSurface", nullptr}}, true, "java/lang/OutOfMemoryError", ""},
   };
@@ -281,7 +281,7 @@ TEST_F(FrameLayerCallTest, TheFirstFailureIsTheOneTheCallerSees) {
         for (const Failure& failure : c.failures) {
           if (step != failure.step) continue;
           const std::string message = "from " + step;
-          if (failure.javaClass == nullptr) macstandin::raiseFailure(message.c_str());
+          if (failure.javaClass == nullptr) macfake::raiseFailure(message.c_str());
           fake.raise(failure.javaClass, message.c_str());
         }
       };
@@ -352,7 +352,7 @@ TEST_F(FrameLayerCallTest, EachCallDrainsItsOwnAutoreleasePool) {
       bool released = false;
       onStep = [&](const std::string& step) {
         if (step == "GetDrawingSurface") [[[AutoreleaseProbe alloc] initWithFlag:&released] autorelease];
-        if (step == raiseAt) macstandin::raiseFailure(("failed in " + step).c_str());
+        if (step == raiseAt) macfake::raiseFailure(("failed in " + step).c_str());
       };
       call(native);
       EXPECT_TRUE(released);

@@ -1,5 +1,5 @@
-// Drives libframelayer's two natives on a fake JNIEnv, the stand-in libjawt
-// and the macOS framework stand-ins.
+// Calls libframelayer's two natives on a fake JNIEnv, the fake libjawt
+// and the macOS framework fakes.
 #pragma once
 
 #import <Foundation/Foundation.h>
@@ -15,14 +15,14 @@
 
 #include "fake_jni.h"
 #include "framelayer_natives.h"
-#include "jawt_standin.h"
-#include "macos_standins.h"
+#include "jawt_fake.h"
+#include "macos_fakes.h"
 
-namespace macstandin {
+namespace macfake {
 inline void PrintTo(const Rgba& c, std::ostream* os) {
   *os << "rgba(" << c.red << ", " << c.green << ", " << c.blue << ", " << c.alpha << ")";
 }
-}  // namespace macstandin
+}  // namespace macfake
 
 // The steps of a paint that goes all the way: JAWT's, the pixel array's, and
 // the hand-over to the main thread.
@@ -48,7 +48,7 @@ class FrameLayerTest : public ::testing::Test {
   // A component seen for the first time: new JAWT controls and no layer.
   void resetJawt();
   // The component's layer, or nil.
-  CALayer* layer() { return jawtstandin::layer(); }
+  CALayer* layer() { return jawtfake::layer(); }
   // The layer touches other than reads of the surface-layers object's layer.
   std::vector<std::string> layerChanges() const;
 
@@ -60,8 +60,8 @@ class FrameLayerTest : public ::testing::Test {
 
   fakejni::FakeEnv fake;
   jobject component = fake.object("component");
-  jawtstandin::Controls* jawt = nullptr;
-  macstandin::Frameworks& frameworks = macstandin::frameworks();
+  jawtfake::Controls* jawt = nullptr;
+  macfake::Frameworks& frameworks = macfake::frameworks();
 
  private:
   void note(const std::string& step);

@@ -16,7 +16,7 @@ std::vector<std::string> withoutArraySteps(std::vector<std::string> steps) {
 
 void FrameLayerTest::SetUp() {
   pool_ = [[NSAutoreleasePool alloc] init];
-  macstandin::reset();
+  macfake::reset();
   frameworks.beforeMainThread = [this] { note("main thread"); };
   fake.onCall = [this](const std::string& call) {
     if (call.find("Array") != std::string::npos) note(call);
@@ -30,17 +30,17 @@ void FrameLayerTest::TearDown() {
   EXPECT_EQ(fake.outstandingElements(), 0);
   EXPECT_EQ(frameworks.scopesOpened, frameworks.scopesClosed);
   EXPECT_EQ(frameworks.nullTokensClosed, 0);
-  for (const macstandin::Touch& touch : frameworks.touches) {
-    EXPECT_TRUE(macstandin::onSeamMainThread(touch)) << touch.what << " off the main thread";
+  for (const macfake::Touch& touch : frameworks.touches) {
+    EXPECT_TRUE(macfake::onVariantMainThread(touch)) << touch.what << " off the main thread";
   }
-  jawtstandin::reset();  // lets go of the surface-layers object and its layer
-  EXPECT_EQ(macstandin::liveObjects(), 0);
+  jawtfake::reset();  // lets go of the surface-layers object and its layer
+  EXPECT_EQ(macfake::liveObjects(), 0);
   [pool_ drain];
 }
 
 void FrameLayerTest::resetJawt() {
   if (jawt != nullptr) checkGivenBack();
-  jawt = jawtstandin::reset();
+  jawt = jawtfake::reset();
   ASSERT_NE(jawt, nullptr) << "libjawt was not loaded with libframelayer";
   jawt->afterStep = [this](const std::string& step) { note(step); };
   journal.clear();
@@ -61,7 +61,7 @@ void FrameLayerTest::note(const std::string& step) {
 void FrameLayerTest::failAt(const std::string& at, bool foundation) {
   onStep = [this, at, foundation](const std::string& step) {
     if (step != at) return;
-    if (foundation) macstandin::raiseFailure(("failed in " + step).c_str());
+    if (foundation) macfake::raiseFailure(("failed in " + step).c_str());
     fake.raise("java/lang/IllegalStateException");
   };
 }
@@ -79,7 +79,7 @@ void FrameLayerTest::hide() {
 
 std::vector<std::string> FrameLayerTest::layerChanges() const {
   std::vector<std::string> changes;
-  for (const macstandin::Touch& touch : frameworks.touches) {
+  for (const macfake::Touch& touch : frameworks.touches) {
     if (touch.what != "layer") changes.push_back(touch.what);
   }
   return changes;

@@ -6,8 +6,8 @@
 
 namespace {
 
-using macstandin::ImageInfo;
-using macstandin::Rgba;
+using macfake::ImageInfo;
+using macfake::Rgba;
 
 struct Seen {
   size_t x, y;
@@ -60,7 +60,7 @@ TEST_F(FrameLayerTest, FramesShowTheColoursOfTheirLayout) {
     paint(fake.byteArray(c.bytes), c.width, c.height, c.pixelFormat);
 
     ImageInfo image;
-    ASSERT_TRUE(macstandin::imageInfo([layer() contents], &image));
+    ASSERT_TRUE(macfake::imageInfo([layer() contents], &image));
     EXPECT_EQ(image.width, size_t(c.width));
     EXPECT_EQ(image.height, size_t(c.height));
     EXPECT_EQ(image.bitsPerComponent, 8u);
@@ -74,7 +74,7 @@ TEST_F(FrameLayerTest, FramesShowTheColoursOfTheirLayout) {
     EXPECT_EQ(image.data, std::vector<uint8_t>(c.bytes.begin(), c.bytes.begin() + c.copied));
     for (const Seen& s : c.seen) {
       Rgba colour;
-      ASSERT_TRUE(macstandin::pixel([layer() contents], s.x, s.y, &colour));
+      ASSERT_TRUE(macfake::pixel([layer() contents], s.x, s.y, &colour));
       EXPECT_EQ(colour, s.colour) << "at " << s.x << ", " << s.y;
     }
   }
@@ -89,7 +89,7 @@ TEST_F(FrameLayerTest, TheFirstPaintMakesTheLayerAndShowsTheFrameInTheDestinatio
   EXPECT_FALSE([shown isHidden]);
   EXPECT_EQ([shown frame], CGRectMake(10.0, 20.0, 320.0, 240.0));
   ImageInfo image;
-  ASSERT_TRUE(macstandin::imageInfo([shown contents], &image));
+  ASSERT_TRUE(macfake::imageInfo([shown contents], &image));
   EXPECT_EQ(image.width, 640u);
   EXPECT_EQ(image.height, 480u);
   EXPECT_EQ([shown retainCount], 1u) << "the surface-layers object alone holds the layer";
@@ -116,7 +116,7 @@ TEST_F(FrameLayerTest, TheFirstParameterHasNoEffectWhateverItHolds) {
     EXPECT_FALSE([layer() isHidden]);
     EXPECT_EQ([layer() frame], CGRectMake(5, 6, 7, 8));
     ImageInfo image;
-    ASSERT_TRUE(macstandin::imageInfo([layer() contents], &image));
+    ASSERT_TRUE(macfake::imageInfo([layer() contents], &image));
     EXPECT_EQ(image.data, std::vector<uint8_t>(bytes.begin(), bytes.end()));
   }
 }
@@ -143,7 +143,7 @@ TEST_F(FrameLayerTest, APaintAfterHidingShowsTheSameLayerAgainWithTheNewFrame) {
   EXPECT_FALSE([first isHidden]);
   EXPECT_EQ([first frame], CGRectMake(5, 6, 7, 8));
   Rgba colour;
-  ASSERT_TRUE(macstandin::pixel([first contents], 0, 0, &colour));
+  ASSERT_TRUE(macfake::pixel([first contents], 0, 0, &colour));
   EXPECT_EQ(colour, (Rgba{4, 5, 6, 255}));
 }
 
@@ -153,7 +153,7 @@ TEST_F(FrameLayerTest, OtherCodesOnlyMakeAndShowTheLayer) {
   EXPECT_FALSE([layer() isHidden]);
   EXPECT_EQ([layer() contents], nil);
   EXPECT_EQ([layer() frame], CGRectMake(0, 0, 0, 0));
-  EXPECT_EQ(macstandin::liveObjects(), 1) << "a layer, and no image";
+  EXPECT_EQ(macfake::liveObjects(), 1) << "a layer, and no image";
 
   paint(fake.byteArray({1, 2, 3}), 1, 1, 1, CGRectMake(5, 6, 7, 8));
   id image = [layer() contents];

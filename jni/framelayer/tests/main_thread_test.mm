@@ -6,11 +6,11 @@
 namespace {
 
 // Every touch of the layer happened on the main thread, within AWT's mode.
-void expectTouchedInAwtMode(const std::vector<macstandin::Touch>& touches) {
+void expectTouchedInAwtMode(const std::vector<macfake::Touch>& touches) {
   ASSERT_FALSE(touches.empty());
-  for (const macstandin::Touch& touch : touches) {
+  for (const macfake::Touch& touch : touches) {
     EXPECT_TRUE(touch.onAppKitMainThread) << touch.what;
-    EXPECT_EQ(touch.runLoopMode, [macstandin::kAWTRunLoopMode UTF8String]) << touch.what;
+    EXPECT_EQ(touch.runLoopMode, [macfake::kAWTRunLoopMode UTF8String]) << touch.what;
   }
 }
 
@@ -21,16 +21,16 @@ TEST_F(FrameLayerTest, AWaitingPaintIsServedWhileTheMainThreadRunsOnlyAwtsMode) 
   expectTouchedInAwtMode(frameworks.touches);
   ASSERT_NE(layer(), nil);
   EXPECT_EQ([layer() frame], CGRectMake(10, 20, 320, 240));
-  macstandin::Rgba colour;
-  ASSERT_TRUE(macstandin::pixel([layer() contents], 1, 0, &colour));
-  EXPECT_EQ(colour, (macstandin::Rgba{40, 50, 60, 255}));
+  macfake::Rgba colour;
+  ASSERT_TRUE(macfake::pixel([layer() contents], 1, 0, &colour));
+  EXPECT_EQ(colour, (macfake::Rgba{40, 50, 60, 255}));
 }
 
 // Called on the main thread, as from an AppKit callback, the work runs at
 // once: the main thread does not wait for itself.
 TEST_F(FrameLayerTest, OnTheMainThreadTheWorkRunsAtOnce) {
   __block bool returned = false;
-  macstandin::onAppKitMainThreadWaiting(^{
+  macfake::onAppKitMainThreadWaiting(^{
     paint(fake.byteArray({1, 2, 3}), 1, 1, 1, CGRectMake(5, 6, 7, 8));
     hide();
     returned = true;
@@ -67,7 +67,7 @@ TEST_F(FrameLayerTest, AnExceptionOnTheMainThreadReachesTheCallerWithNothingLeft
     }
     EXPECT_EQ(journal, painting ? kPaintSteps : withoutArraySteps(kPaintSteps));
     EXPECT_EQ(fake.pendingClass(), "java/lang/RuntimeException");
-    EXPECT_EQ(fake.pendingMessage(), macstandin::runtimeExceptionMessage("failed in setHidden: on the main thread"));
+    EXPECT_EQ(fake.pendingMessage(), macfake::runtimeExceptionMessage("failed in setHidden: on the main thread"));
     EXPECT_EQ(fake.outstandingElements(), 0);
     EXPECT_EQ(frameworks.scopesClosed, frameworks.scopesOpened);
     fake.clear();

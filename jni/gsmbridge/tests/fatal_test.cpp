@@ -1,7 +1,7 @@
 // When spandsp cannot make a codec state, open ends the process with status
 // 2 after exactly one 26-byte line on standard error, on Windows as on Linux
 // (where a C runtime stream in text mode would send CR LF). Each case runs
-// this program again as a child whose stand-in gsm0610_init fails on the
+// this program again as a child whose fake gsm0610_init fails on the
 // chosen call, and reads the child's standard error byte for byte.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ extern char** environ;
 
 #include "gsmbridge_natives.h"
 
-extern int failingInitCall;  // the stand-in's 1-based call that fails
+extern int failingInitCall;  // the fake's 1-based call that fails
 
 namespace {
 

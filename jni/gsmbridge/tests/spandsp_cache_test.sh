@@ -33,7 +33,7 @@ done
 got=$(offline "$fetch" 2>"$work/err")
 [ "$got" = "$copy" ] && [ -e "$copy" ] || fail "an altered index cost the good tarball: $(cat "$work/err")"
 
-# Its own dist folder: what the configure records as shipping (dist/ships/)
+# Its own dist folder: what the configure records for the release (dist/release-files/)
 # stays out of the tree's.
 configure() { offline cmake -S "$root/jni/gsmbridge" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DLULLWATCH_DIST_DIR="$work/dist/windows-x86" >"$work/log" 2>&1; }

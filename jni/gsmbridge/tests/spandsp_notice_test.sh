@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # gsmbridge's third-party notice names the spandsp that spandsp.pin pins: on
 # a copy of the notice and the pin, another version in the pin is the one
-# the notice names (build-tools/internal/shipped.py, as the release reads
+# the notice names (build-tools/internal/release_files.py, as the release reads
 # it), and the pinned one is named nowhere in it.
 #   spandsp_notice_test.sh ROOT
 set -uo pipefail
@@ -15,8 +15,8 @@ notice() {
   python3 -c '
 import sys
 sys.path.insert(0, sys.argv[1] + "/build-tools/internal")
-import shipped
-print("\n".join(section for _, section in shipped.notices(sys.argv[1]) if section.startswith("spandsp")))
+import release_files
+print("\n".join(section for _, section in release_files.notices(sys.argv[1]) if section.startswith("spandsp")))
 ' "$1" | tr -s ' \n' '  '
 }
 

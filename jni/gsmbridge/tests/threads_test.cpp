@@ -3,7 +3,7 @@
 // encodes (or two decodes) at once. Each thread has its own fake JNIEnv, as
 // each Java thread has its own. In the sanitizer build this runs under
 // ThreadSanitizer, which reports any access to the codec that its locks do
-// not order; on Windows it drives the built DLL under Wine.
+// not order; on Windows it calls the built DLL under Wine.
 #include <gtest/gtest.h>
 
 #include <atomic>

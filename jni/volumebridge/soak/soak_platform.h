@@ -1,5 +1,5 @@
 // The platform under a volumebridge soak: Wine's real Core Audio
-// (real_platform.cpp) or the recording stand-in (standin_platform.cpp).
+// (real_platform.cpp) or the recording fake (fake_platform.cpp).
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 //
 // Wine keeps no volume or mute state from one activated object to the next,
 // so a set here never reads back: round trips are proven on the recording
-// stand-in. Here every call is made on a thread of its own in each apartment
+// fake. Here every call is made on a thread of its own in each apartment
 // kind, and the thread's COM state is checked to be what it was before.
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@ package com.lullwatch.demo;
  * codes the same frames.
  *
  * <p>The same signal, sample for sample, as gsmbridge's C++ test programs make
- * (jni/gsmbridge/drivers/speech_signal.cpp), so that the Java and the native
+ * (jni/gsmbridge/harness/speech_signal.cpp), so that the Java and the native
  * programs code the same speech. Change both together: the test
  * gsmbridge.test.speech-signal compares them. Each step is the C++ one, in the same
  * order, with its own sine and C's rounding.

@@ -1,4 +1,4 @@
-// Stand-in: <math.h> of the macOS SDK, as far as libc++'s <cmath> reaches it
+// Fake: <math.h> of the macOS SDK, as far as libc++'s <cmath> reaches it
 // (<utility> includes it through <compare>). Classification is the
 // compiler's own; nothing here is called by the painter.
 #pragma once

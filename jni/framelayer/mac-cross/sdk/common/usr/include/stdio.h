@@ -1,4 +1,4 @@
-// Stand-in: <stdio.h> of the macOS SDK, as far as <jni.h> and libc++'s
+// Fake: <stdio.h> of the macOS SDK, as far as <jni.h> and libc++'s
 // wrappers reach it. Nothing here is called by the painter.
 #pragma once
 

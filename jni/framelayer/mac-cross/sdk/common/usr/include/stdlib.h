@@ -1,4 +1,4 @@
-// Stand-in: <stdlib.h> of the macOS SDK, as far as libc++'s wrappers reach it.
+// Fake: <stdlib.h> of the macOS SDK, as far as libc++'s wrappers reach it.
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,4 @@
-// Stand-in: <wchar.h> of the macOS SDK, as far as libc++'s wrappers reach it
+// Fake: <wchar.h> of the macOS SDK, as far as libc++'s wrappers reach it
 // (<utility> needs mbstate_t, and libc++ wraps the search functions).
 #pragma once
 

@@ -12,7 +12,7 @@ import org.junit.jupiter.api.Test;
  * AudioManager on a Windows JVM under Wine with a default playback device
  * (CTest sets an ALSA configuration whose default PCM is the null device).
  * Wine keeps no state between calls, so no set reads back here: these prove
- * each native's result; round trips are proven on the recording stand-in.
+ * each native's result; round trips are proven on the recording fake.
  */
 class AudioManagerWithDeviceTest {
     final AudioManager manager = new AudioManager();

@@ -1,4 +1,4 @@
-// Stand-in: the root class and protocol, which libobjc implements on macOS.
+// Fake: the root class and protocol, which libobjc implements on macOS.
 #pragma once
 
 #include <objc/objc.h>

@@ -1,4 +1,4 @@
-// Stand-in: the Apple Objective-C runtime's basic types, as libobjc's
+// Fake: the Apple Objective-C runtime's basic types, as libobjc's
 // <objc/objc.h> declares them for x86-64 and arm64 macOS.
 #pragma once
 

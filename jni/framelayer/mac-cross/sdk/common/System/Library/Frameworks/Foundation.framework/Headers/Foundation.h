@@ -1,4 +1,4 @@
-// Stand-in: the part of Foundation that the macOS painter and the framework
+// Fake: the part of Foundation that the macOS painter and the framework
 // headers it includes use, for the Apple Objective-C runtime. Only declares;
 // the framework's library is Foundation.tbd beside this folder.
 #pragma once

@@ -1,4 +1,4 @@
-// Stand-in: making an NSArray of a few objects.
+// Fake: making an NSArray of a few objects.
 #pragma once
 
 #import <Foundation/NSObject.h>

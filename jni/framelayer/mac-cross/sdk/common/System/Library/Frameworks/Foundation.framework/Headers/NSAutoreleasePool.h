@@ -1,4 +1,4 @@
-// Stand-in: NSAutoreleasePool, for code with manual retain/release.
+// Fake: NSAutoreleasePool, for code with manual retain/release.
 #pragma once
 
 #import <Foundation/NSObject.h>

@@ -1,4 +1,4 @@
-// Stand-in: NSException, the type Objective-C code throws and catches. The
+// Fake: NSException, the type Objective-C code throws and catches. The
 // attribute gives it the exception type (OBJC_EHTYPE_$_NSException) that an
 // @catch of it refers to.
 #pragma once

@@ -1,4 +1,4 @@
-// Stand-in: Foundation's NSObject is libobjc's.
+// Fake: Foundation's NSObject is libobjc's.
 #pragma once
 
 #import <Foundation/NSObjCRuntime.h>

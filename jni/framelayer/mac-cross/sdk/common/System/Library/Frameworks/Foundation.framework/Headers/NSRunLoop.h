@@ -1,4 +1,4 @@
-// Stand-in: the run loop's default mode.
+// Fake: the run loop's default mode.
 #pragma once
 
 #import <Foundation/NSString.h>

@@ -1,4 +1,4 @@
-// Stand-in: the part of NSString that exceptions carry, and the formatting
+// Fake: the part of NSString that exceptions carry, and the formatting
 // that makes a message of a reason.
 #pragma once
 

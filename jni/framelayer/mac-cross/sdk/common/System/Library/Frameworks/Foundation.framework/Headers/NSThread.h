@@ -1,4 +1,4 @@
-// Stand-in: handing a message to the main thread, in given run-loop modes.
+// Fake: handing a message to the main thread, in given run-loop modes.
 #pragma once
 
 #import <Foundation/NSObject.h>

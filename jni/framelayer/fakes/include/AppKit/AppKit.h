@@ -1,0 +1,16 @@
+// Fake: the part of AppKit the macOS painter uses, the run-loop modes of
+// a modal panel and of event tracking, beside Foundation's default mode.
+#pragma once
+
+#import <Foundation/Foundation.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+extern NSString* const NSModalPanelRunLoopMode;
+extern NSString* const NSEventTrackingRunLoopMode;
+
+#ifdef __cplusplus
+}
+#endif
