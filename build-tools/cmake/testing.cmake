@@ -11,7 +11,8 @@
 #              guest (build-tools/runners/windows-x86.sh), one boot for all
 #              of them
 #   structure  the PE check of a Windows deliverable (windows-x86, windows-x64
-#              and windows-arm64)
+#              and windows-arm64); on linux-x64 the checks of the pages
+#              against the tree
 #   build      the build's own tools (the shared caches of what it fetches,
 #              the presets)
 
@@ -118,20 +119,19 @@ if(LULLWATCH_JVM)
   set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE "${find_mode}")
 endif()
 
-# Every repository path that the tree's own files name exists, and every
-# setting the tree reads is in build-tools/settings.md's table, and every test the pages
-# cite.
+# The pages agree with the tree (build-tools/internal/page-checks.py): every
+# repository path the tree's own files name exists, build-tools/settings.md's
+# table names every setting the tree reads, every test the pages cite exists,
+# and README.md's table of libraries has one row for each folder of jni/.
 if(LULLWATCH_TARGET STREQUAL "linux-x64")
-  add_test(NAME tree.paths-exist COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/path-check.py" "${LULLWATCH_ROOT}")
-  set_tests_properties(tree.paths-exist PROPERTIES LABELS structure)
-  add_test(NAME tree.settings-documented COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/settings-check.py" "${LULLWATCH_ROOT}")
-  set_tests_properties(tree.settings-documented PROPERTIES LABELS structure)
-  add_test(NAME tree.cited-tests-exist COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/cited-tests-check.py" "${LULLWATCH_ROOT}")
-  set_tests_properties(tree.cited-tests-exist PROPERTIES LABELS structure)
-  # README.md's table of libraries: one row for each folder of jni/, each
-  # linking its page.
-  add_test(NAME tree.libraries-listed COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/libraries-check.py" "${LULLWATCH_ROOT}")
-  set_tests_properties(tree.libraries-listed PROPERTIES LABELS build)
+  foreach(check IN ITEMS paths-exist:paths settings-documented:settings cited-tests-exist:cited-tests
+                         libraries-listed:libraries)
+    string(REPLACE ":" ";" check "${check}")
+    list(GET check 0 name)
+    list(GET check 1 command)
+    add_test(NAME tree.${name} COMMAND Python3::Interpreter "${LULLWATCH_ROOT}/build-tools/internal/page-checks.py" ${command} "${LULLWATCH_ROOT}")
+    set_tests_properties(tree.${name} PROPERTIES LABELS structure)
+  endforeach()
   # A preset of one's own that inherits one of CMakePresets.json builds its
   # target; a target or ON word that no preset builds stops the configure; a
   # test preset that runs no test fails.
