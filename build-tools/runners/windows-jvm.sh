@@ -77,14 +77,25 @@ if [ -n "${LULLWATCH_XVFB:-}" ]; then
   DISPLAY=$(cat "$LULLWATCH_XVFB/display") || { echo "windows-jvm: no X server in $LULLWATCH_XVFB" >&2; exit 1; }
   export DISPLAY
 fi
-"$here/windows-x64.sh" "$@" 2>&1 | awk '
-  # A warning and the first frame under it, held until the frame says whose it is.
-  held != "" {
-    if ($0 ~ /^[ \t]+at [^ (]+\(java\.desktop@[^\/)]*\/Native Method\)/)
-      sub(/^WARNING in native method:/, "note: the JDK'"'"'s own -Xcheck:jni warning (java.desktop):", held)
-    print held; held = ""
-  }
-  /^WARNING in native method:/ { held = $0; next }
-  { print; fflush() }
-  END { if (held != "") print held }'
-exit "${PIPESTATUS[0]}"
+# A java.exe that ends with a failure before printing a word was never
+# started by Wine (seen once in a hundred or so starts under load, at once
+# and without a message): nothing of the test ran, so it runs once more, and
+# says so. A JVM that starts prints before it loads any library of ours.
+printed=$(mktemp) || exit 1
+for attempt in 1 2; do
+  "$here/windows-x64.sh" "$@" 2>&1 | tee "$printed" | awk '
+    # A warning and the first frame under it, held until the frame says whose it is.
+    held != "" {
+      if ($0 ~ /^[ \t]+at [^ (]+\(java\.desktop@[^\/)]*\/Native Method\)/)
+        sub(/^WARNING in native method:/, "note: the JDK'"'"'s own -Xcheck:jni warning (java.desktop):", held)
+      print held; held = ""
+    }
+    /^WARNING in native method:/ { held = $0; next }
+    { print; fflush() }
+    END { if (held != "") print held }'
+  status=${PIPESTATUS[0]}
+  [ "$status" -ne 0 ] && [ ! -s "$printed" ] && [ $attempt -eq 1 ] || break
+  echo "windows-jvm: $java ended with status $status before printing anything: Wine did not start it; once more"
+done
+rm -f "$printed"
+exit "$status"

@@ -90,8 +90,9 @@ run_wine() {
 displayless_desktop_up() {
   local p environment
   for p in /proc/[0-9]*; do
-    tr '\0' ' ' <"$p/cmdline" 2>/dev/null | grep -q 'explorer\.exe /desktop' || continue
-    environment=$(tr '\0' '\n' <"$p/environ" 2>/dev/null)
+    # A process may end between the listing and the reading.
+    { tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null | grep -q 'explorer\.exe /desktop' || continue
+    environment=$({ tr '\0' '\n' <"$p/environ"; } 2>/dev/null)
     grep -qxF "WINEPREFIX=$WINEPREFIX" <<<"$environment" && ! grep -q '^DISPLAY=' <<<"$environment" && return 0
   done
   return 1
