@@ -100,14 +100,9 @@ endif()
 # lullwatch_pinned_jdk(<name> <out_var>): the folder of the Java runtime that
 # build-tools/jvm/jdk.pin names <name> (bin/, lib/, include/), fetched into
 # the machine's cache by the first configure that asks for it.
+include(${CMAKE_CURRENT_LIST_DIR}/fetch.cmake)
 function(lullwatch_pinned_jdk name out_var)
-  execute_process(COMMAND "${LULLWATCH_ROOT}/build-tools/jvm/fetch-jdk.sh" ${name} OUTPUT_VARIABLE runtime
-    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE fetched)
-  if(NOT fetched EQUAL 0)
-    message(FATAL_ERROR "${why}")
-  elseif(why)
-    message(STATUS "${why}")
-  endif()
+  lullwatch_fetch(runtime "${LULLWATCH_ROOT}/build-tools/jvm/fetch-jdk.sh" ${name})
   set(${out_var} "${runtime}" PARENT_SCOPE)
 endfunction()
 

@@ -3,6 +3,7 @@
 # (spandsp-source-check.cmake): the pinned tarball, the part of it that is
 # unpacked, and the config headers written in place of autoconf's.
 include_guard(GLOBAL)
+include("${CMAKE_CURRENT_LIST_DIR}/../../../build-tools/cmake/fetch.cmake")
 
 # spandsp_tarball(<var> [<cache>]): the path of the tarball that spandsp.pin
 # names, fetched into the cache (build-tools/internal/cache-dir.sh, or
@@ -13,16 +14,7 @@ function(spandsp_tarball var)
   if(ARGC GREATER 1)
     set(env "${CMAKE_COMMAND}" -E env "LULLWATCH_CACHE_DIR=${ARGV1}")
   endif()
-  execute_process(
-    COMMAND ${env} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fetch-spandsp.sh"
-    OUTPUT_VARIABLE tarball OUTPUT_STRIP_TRAILING_WHITESPACE
-    ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE fetched)
-  if(NOT fetched EQUAL 0)
-    message(FATAL_ERROR "${why}")
-  elseif(why)
-    message(STATUS "${why}")
-  endif()
+  lullwatch_fetch(tarball ${env} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fetch-spandsp.sh")
   set(${var} "${tarball}" PARENT_SCOPE)
 endfunction()
 
