@@ -143,32 +143,22 @@ else()
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/jni-header.cmake)
 
-# The one reader of our .def files (the PE check and the check against the
-# Java declarations get their lists from it): the first name of each line
-# under EXPORTS (`Exported = Internal@N` for our libraries), as a library
-# written for 32-bit Windows exports it. A third argument receives the
-# internal names, in the same order (the exported name where a line has none).
+# The reader of our .def files' names (the export lists, the PE check):
+# the first name of each line under EXPORTS (`Exported = Internal@N` for our
+# libraries), as a library written for 32-bit Windows exports it. The lines
+# themselves are check-jni-exports.cmake's, which writes and checks them.
 function(lullwatch_def_names def out_var)
   file(STRINGS "${def}" lines)
   set(names "")
-  set(internal_names "")
   set(in_exports FALSE)
   foreach(line IN LISTS lines)
     if(line MATCHES "^[ \t]*EXPORTS")
       set(in_exports TRUE)
-    elseif(in_exports AND line MATCHES "^[ \t]*([^ \t;=]+)([ \t]*=[ \t]*([^ \t;]+))?")
+    elseif(in_exports AND line MATCHES "^[ \t]*([^ \t;=]+)")
       list(APPEND names "${CMAKE_MATCH_1}")
-      if(CMAKE_MATCH_3)
-        list(APPEND internal_names "${CMAKE_MATCH_3}")
-      else()
-        list(APPEND internal_names "${CMAKE_MATCH_1}")
-      endif()
     endif()
   endforeach()
   set(${out_var} "${names}" PARENT_SCOPE)
-  if(ARGC GREATER 2)
-    set(${ARGV2} "${internal_names}" PARENT_SCOPE)
-  endif()
 endfunction()
 
 # The same names as the other targets export them: without the standard-call
