@@ -55,13 +55,21 @@ elseif(LULLWATCH_TARGET STREQUAL "windows-x86")
   # The boot runs alone: a TCG guest starved of host CPUs boots slowly.
   set(up_properties TIMEOUT 3600 RUN_SERIAL ON)
 endif()
+# lullwatch_runner_fixture(<fixture> <runner> <up test> <down test> <label>
+#                          ENVIRONMENT <NAME=VALUE>... [UP_PROPERTIES <property>...]):
+# the fixture of a runner, its set-up and clean-up tests `RUNNER --up` and
+# `RUNNER --down`, with the runner's state in ENVIRONMENT.
+function(lullwatch_runner_fixture fixture runner up down label)
+  cmake_parse_arguments(ARG "" "" "ENVIRONMENT;UP_PROPERTIES" ${ARGN})
+  add_test(NAME ${up} COMMAND "${runner}" --up)
+  add_test(NAME ${down} COMMAND "${runner}" --down)
+  set_tests_properties(${up} PROPERTIES FIXTURES_SETUP ${fixture} ${ARG_UP_PROPERTIES})
+  set_tests_properties(${down} PROPERTIES FIXTURES_CLEANUP ${fixture})
+  set_tests_properties(${up} ${down} PROPERTIES LABELS ${label} ENVIRONMENT "${ARG_ENVIRONMENT}")
+endfunction()
 if(LULLWATCH_RUNNER_FIXTURE)
-  add_test(NAME ${up} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --up)
-  add_test(NAME ${down} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --down)
-  set_tests_properties(${up} PROPERTIES FIXTURES_SETUP ${LULLWATCH_RUNNER_FIXTURE} ${up_properties})
-  set_tests_properties(${down} PROPERTIES FIXTURES_CLEANUP ${LULLWATCH_RUNNER_FIXTURE})
-  set_tests_properties(${up} ${down} PROPERTIES LABELS ${LULLWATCH_RUNNER_FIXTURE}
-    ENVIRONMENT "${LULLWATCH_RUNNER_ENV}")
+  lullwatch_runner_fixture(${LULLWATCH_RUNNER_FIXTURE} ${CMAKE_CROSSCOMPILING_EMULATOR} ${up} ${down}
+    ${LULLWATCH_RUNNER_FIXTURE} ENVIRONMENT ${LULLWATCH_RUNNER_ENV} UP_PROPERTIES ${up_properties})
 endif()
 
 # The pinned Zig that builds the arm64 programs, in the machine's shared cache.
@@ -98,11 +106,8 @@ if(LULLWATCH_TARGET STREQUAL "windows-x64")
   set(LULLWATCH_JVM_RUNNER "${LULLWATCH_ROOT}/build-tools/runners/windows-jvm.sh")
   set(LULLWATCH_JVM_ENV "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix-jvm" WINE_RUN_STOP=0
     "LULLWATCH_XVFB=${CMAKE_BINARY_DIR}/xvfb")
-  add_test(NAME windows-jvm.up COMMAND "${LULLWATCH_JVM_RUNNER}" --up)
-  add_test(NAME windows-jvm.down COMMAND "${LULLWATCH_JVM_RUNNER}" --down)
-  set_tests_properties(windows-jvm.up PROPERTIES FIXTURES_SETUP windows-jvm TIMEOUT 600)
-  set_tests_properties(windows-jvm.down PROPERTIES FIXTURES_CLEANUP windows-jvm)
-  set_tests_properties(windows-jvm.up windows-jvm.down PROPERTIES LABELS jvm ENVIRONMENT "${LULLWATCH_JVM_ENV}")
+  lullwatch_runner_fixture(windows-jvm ${LULLWATCH_JVM_RUNNER} windows-jvm.up windows-jvm.down jvm
+    ENVIRONMENT ${LULLWATCH_JVM_ENV} UP_PROPERTIES TIMEOUT 600)
 endif()
 
 # JUnit 5 on the real JVM, with the built libraries on java.library.path
