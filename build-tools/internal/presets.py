@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The presets of CMakePresets.json that the scripts of build-tools/ run, in
-the file's order, one name a line: the file is the one list of presets and
-of what each is for. A configure preset says the latter in its vendor object
+"""The lists of presets of CMakePresets.json that the scripts of build-tools/
+run, each in the file's order: the file is the one list of presets and of
+what each is for. A configure preset says the latter in its vendor object
 "lullwatch" (CMakePresets.json's place for a project's own data):
 
   "deliverables": true   it builds what a Java host loads; build-tools/build.sh
@@ -11,11 +11,13 @@ of what each is for. A configure preset says the latter in its vendor object
   "jvm": true            a real JVM runs its Java tests and programs
                          (lullwatch.cmake reads this one itself)
 
-    presets.py test            every test preset (build-tools/test.sh)
-    presets.py configure FIELD every configure preset whose FIELD is true
+    presets.py    prints one line a list, its name then its presets:
+                    DELIVERABLE_PRESETS  configure presets with deliverables
+                    RELEASE_PRESETS      configure presets with release
+                    TEST_PRESETS         every test preset (build-tools/test.sh)
 
 Hidden presets are skipped, and so are those of CMakeUserPresets.json: one's
-own presets are built by hand.
+own presets are built by hand. A list that comes out empty is an error.
 """
 import json
 import os
@@ -24,23 +26,26 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
-def presets(kind, field=None, root=ROOT):
-    with open(os.path.join(root, "CMakePresets.json"), encoding="utf-8") as f:
-        listed = json.load(f)[kind + "Presets"]
-    return [p["name"] for p in listed if not p.get("hidden")
-            and (field is None or p.get("vendor", {}).get("lullwatch", {}).get(field) is True)]
-
-
 def main(args):
-    if args == ["test"]:
-        names = presets("test")
-    elif len(args) == 2 and args[0] == "configure":
-        names = presets("configure", args[1])
-    else:
+    if args:
         sys.exit(__doc__)
-    if not names:
-        sys.exit(f"presets.py {' '.join(args)}: no such preset in CMakePresets.json")
-    print(*names, sep="\n")
+    with open(os.path.join(ROOT, "CMakePresets.json"), encoding="utf-8") as f:
+        presets = json.load(f)
+    configure = [p for p in presets["configurePresets"] if not p.get("hidden")]
+
+    def marked(field):
+        return [p["name"] for p in configure if p.get("vendor", {}).get("lullwatch", {}).get(field) is True]
+
+    lists = {
+        "DELIVERABLE_PRESETS": marked("deliverables"),
+        "RELEASE_PRESETS": marked("release"),
+        "TEST_PRESETS": [p["name"] for p in presets["testPresets"] if not p.get("hidden")],
+    }
+    for name, names in lists.items():
+        if not names:
+            sys.exit(f"presets.py: CMakePresets.json gives no preset for {name}")
+    for name, names in lists.items():
+        print(name, *names)
 
 
 if __name__ == "__main__":

@@ -9,10 +9,11 @@ presets_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # DELIVERABLE_PRESETS, those that build what a Java host loads (build.sh);
 # TEST_PRESETS, every test preset (test.sh); RELEASE_PRESETS, those whose
 # release files the release archive needs (release.sh).
-mapfile -t DELIVERABLE_PRESETS < <(python3 "$presets_dir/presets.py" configure deliverables)
-mapfile -t TEST_PRESETS < <(python3 "$presets_dir/presets.py" test)
-mapfile -t RELEASE_PRESETS < <(python3 "$presets_dir/presets.py" configure release)
-[ ${#DELIVERABLE_PRESETS[@]} -gt 0 ] && [ ${#TEST_PRESETS[@]} -gt 0 ] && [ ${#RELEASE_PRESETS[@]} -gt 0 ] || return 1
+presets_lists=$(python3 "$presets_dir/presets.py") || return 1
+while read -r presets_list presets_names; do
+  read -ra "${presets_list?}" <<<"$presets_names"
+done <<<"$presets_lists"
+unset presets_lists presets_list presets_names
 
 # configure_and_build PRESET [TARGET...]: quiet unless something goes wrong,
 # but for a line when it starts and one with its time when it ends; runs
