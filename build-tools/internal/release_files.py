@@ -29,11 +29,20 @@ notices that go with it; read by build-tools/release.sh and release-check.py.
                                 a line for each release file, the folder's
                                 line of the archive's README
                                 (internal/release/README.txt.in)
+    release_files.py text NAME  prints the archive's README.txt or
+                                THIRD-PARTY-NOTICES.txt, made from
+                                internal/release/NAME.in
+
+The platforms a JVM runs the libraries on are loader/platforms.tsv's rows
+(platforms()): each a release folder, and the Maven classifier that
+carries it.
 """
 import glob
 import os
 import re
+import subprocess
 import sys
+import textwrap
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -81,6 +90,88 @@ def notices(root=ROOT):
     return found
 
 
+def platforms(root=ROOT):
+    """[{os, arch, folder, classifier}] of loader/platforms.tsv, in its order:
+    the one table of the JVMs the libraries are built for."""
+    with open(os.path.join(root, "loader", "platforms.tsv"), encoding="utf-8") as f:
+        lines = [line.rstrip("\n").split("\t") for line in f if line.strip()]
+    header, rows = lines[0], lines[1:]
+    if header != ["os", "arch", "folder", "classifier"] or any(len(row) != 4 for row in rows):
+        sys.exit("loader/platforms.tsv: a header os, arch, folder, classifier, then rows of four fields, tab-separated")
+    return [dict(zip(header, row)) for row in rows]
+
+
+def git(root, *args, default):
+    found = subprocess.run(["git", "-C", root, *args], capture_output=True, text=True)
+    return found.stdout.strip() if found.returncode == 0 else default
+
+
+def commit(root=ROOT):
+    """The commit the release is made from."""
+    return git(root, "rev-parse", "HEAD", default="unknown")
+
+
+def epoch(root=ROOT):
+    """The time every file of the release takes: its commit's."""
+    return int(git(root, "log", "-1", "--format=%ct", default="0"))
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read().rstrip("\n")
+
+
+def text(name, root=ROOT):
+    """The archive's README.txt or THIRD-PARTY-NOTICES.txt: internal/release/<name>.in
+    with its @...@ filled in; the notices come from the Debian packages the
+    build uses and from the pinned Zig package."""
+    with open(os.path.join(root, "VERSION")) as f:
+        version = f.readline().strip()
+    # The arm64 DLLs' compiler runtime is the pinned Zig's, under its licence.
+    zig = subprocess.run([os.path.join(root, "build-tools", "toolchains", "fetch-zig.sh")],
+                         capture_output=True, text=True, check=True).stdout.strip()
+    gcc = read_text("/usr/share/doc/gcc-mingw-w64-base/copyright")
+    exception = re.search(r"^GCC RUNTIME LIBRARY EXCEPTION$.*?requirements of the license of GCC\.$",
+                          gcc, re.M | re.S).group(0)
+    # What goes into the release, as the build recorded it: one entry a library, with the
+    # targets it is built for.
+    libraries = {}
+    for (target, file), fields in records(root).items():
+        entry = libraries.setdefault(file, {"targets": [], **fields})
+        entry["targets"].append(target)
+    listing = []
+    for file, entry in sorted(libraries.items()):
+        listing.append(f"  {file} ({', '.join(entry['targets'])})")
+        for line in (entry["description"], entry.get("note")):
+            if line:
+                listing += textwrap.wrap(line, 72, initial_indent=" " * 6, subsequent_indent=" " * 6,
+                                         break_on_hyphens=False)
+    # Each library's notice of the third-party code in it, where it has one:
+    # its row of the table, then its section.
+    found = notices(root)
+    listed = documents(root)
+    fills = {
+        "LIBRARIES": "\n".join(listing),
+        "DECLARATIONS": "\n".join("  " + d for d in listed if d.endswith(".java")),
+        "PAGES": "\n".join("  " + d for d in listed if d.endswith(".md")),
+        "LIBRARY_ROWS": "\n".join(row for row, _ in found),
+        "LIBRARY_NOTICES": "\n\n\n".join(section for _, section in found),
+        "VERSION": version,
+        "COMMIT": commit(root),
+        "GCC_RUNTIME_EXCEPTION": exception,
+        "ZIG_LICENSE": read_text(os.path.join(os.path.dirname(zig), "LICENSE")),
+        "ZIG_VERSION": value(os.path.join(root, "build-tools", "toolchains", "zig.pin"), "version"),
+    }
+
+    def fill(template):
+        # @FILE:<path>@ is that file's text; the rest are the fills above.
+        return re.sub(r"@(FILE:[^@\s]+|[A-Z_0-9]+)@",
+                      lambda m: read_text(m.group(1)[5:]) if m.group(1).startswith("FILE:") else fill(fills[m.group(1)]),
+                      template)
+
+    return fill(read_text(os.path.join(root, "build-tools", "internal", "release", name + ".in"))) + "\n"
+
+
 def builds(root=ROOT):
     """{preset: [cmake target]} that make the release files; an empty list where a
     record names no target, as the whole preset then makes it."""
@@ -123,6 +214,8 @@ if __name__ == "__main__":
                 sys.exit(f"{target}/ has the release file {file}, but the list of folders in "
                          "build-tools/internal/release/README.txt.in has no line for it")
             print(f"dist/{target}/{file}", whom[target])
+    elif sys.argv[1:2] == ["text"] and len(sys.argv) == 3:
+        sys.stdout.write(text(sys.argv[2]))
     elif sys.argv[1:] == ["builds"]:
         for preset, targets in builds().items():
             print(preset, *targets)
