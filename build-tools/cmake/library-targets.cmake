@@ -23,9 +23,9 @@
 # its own, as on a Mac, builds its deliverable alone.
 include_guard(GLOBAL)
 
-# lullwatch_on(<out_var> <preset>...): whether this build's target is among
-# them (`windows`: any windows-* target).
-function(lullwatch_on out_var)
+# lullwatch_on_targets(<out_var> <preset>...): the targets those words name
+# (`windows`: every windows-* target).
+function(lullwatch_on_targets out_var)
   set(presets "")
   foreach(word IN LISTS ARGN)
     if(word STREQUAL "windows")
@@ -40,6 +40,13 @@ function(lullwatch_on out_var)
         "ON takes windows and the targets: ${known}")
     endif()
   endforeach()
+  set(${out_var} ${presets} PARENT_SCOPE)
+endfunction()
+
+# lullwatch_on(<out_var> <preset>...): whether this build's target is among
+# them (`windows`: any windows-* target).
+function(lullwatch_on out_var)
+  lullwatch_on_targets(presets ${ARGN})
   if(LULLWATCH_TARGET IN_LIST presets)
     set(${out_var} TRUE PARENT_SCOPE)
   else()
@@ -86,6 +93,11 @@ function(jni_library name)
     "ON;SOURCES;LIBRARIES;ALLOW_IMPORTS;REQUIRE_IMPORTS;EXACT_IMPORTS;NATIVES" ${ARGN})
   if(NOT ARG_ON)
     message(FATAL_ERROR "jni_library(${name}): say where it builds (ON <preset>...)")
+  endif()
+  if(NOT ARG_OUTPUT_DIRECTORY)
+    # Each target's deliverable lands in dist/<target>/.
+    lullwatch_on_targets(folders ${ARG_ON})
+    lullwatch_deliverable(${name} FOLDERS ${folders})
   endif()
   lullwatch_on(builds ${ARG_ON})
   if(NOT builds)
@@ -183,6 +195,32 @@ function(jni_library name)
     add_test(NAME ${name}.test.pe-structure
       COMMAND "${Python3_EXECUTABLE}" "${LULLWATCH_ROOT}/build-tools/internal/pe-check.py" ${args} "$<TARGET_FILE:${name}>")
     set_tests_properties(${name}.test.pe-structure PROPERTIES LABELS "structure")
+  endif()
+endfunction()
+
+# lullwatch_deliverable(<library> FOLDERS <folder>...): records, whatever
+# this build's target, that <library>'s deliverable lands in dist/<folder>/
+# for each of them, as the file that folder's platform names it
+# (lullwatch_library_file): the global property LULLWATCH_DELIVERABLES,
+# "<folder>|<file>" each, which the natives loader's list of files is made
+# from (loader/CMakeLists.txt).
+function(lullwatch_deliverable library)
+  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  foreach(folder IN LISTS ARG_FOLDERS)
+    lullwatch_library_file(${library} ${folder} file)
+    set_property(GLOBAL APPEND PROPERTY LULLWATCH_DELIVERABLES "${folder}|${file}")
+  endforeach()
+endfunction()
+
+# lullwatch_library_file(<library> <folder> <out_var>): the file name of
+# <library> in dist/<folder>/, as the platform's System.mapLibraryName gives it.
+function(lullwatch_library_file library folder out_var)
+  if(folder MATCHES "^windows-")
+    set(${out_var} "${library}.dll" PARENT_SCOPE)
+  elseif(folder MATCHES "^macos-")
+    set(${out_var} "lib${library}.dylib" PARENT_SCOPE)
+  else()
+    set(${out_var} "lib${library}.so" PARENT_SCOPE)
   endif()
 endfunction()
 
