@@ -15,6 +15,8 @@ echo "packages checked in $(took "$started")"
 for preset in "${DELIVERABLE_PRESETS[@]}"; do
   configure_and_build "$preset" deliverables-and-demos
 done
+# The Maven artifacts of what the presets built for the release.
+make_maven_repo
 
 # What a built library is for and where it goes: a file the build recorded
 # for the release is for the JVM its folder is for (the archive README's list,

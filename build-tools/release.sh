@@ -12,6 +12,9 @@
 #                            (both under their paths in this tree, so the
 #                            pages' links to each other and to the
 #                            declarations hold)
+#       maven/...            dist/maven/, the Maven artifacts of the same files
+#                            and the loader (internal/maven_repo.py), made
+#                            here afresh
 #
 # The same commit gives the same bytes: fixed order, modes and times (the
 # commit's), and the notices come from the Debian packages the build uses.
@@ -33,8 +36,11 @@ for target in "${RELEASE_PRESETS[@]}"; do
   fi
 done
 
+make_maven_repo
+
 rm -rf "$staging" dist/release
 mkdir -p "$stage" dist/release
+cp -r dist/maven "$stage/maven"
 python3 build-tools/internal/release_files.py | while read -r target file debug; do
   mkdir -p "$stage/$target"
   cp "dist/$target/$file" "$stage/$target/"

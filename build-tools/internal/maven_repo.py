@@ -281,7 +281,8 @@ if __name__ == "__main__":
         make(os.path.abspath(sys.argv[2]))
     elif sys.argv[1:2] == ["check"] and len(sys.argv) == 3:
         found = check(sys.argv[2])
-        print(*found, sep="\n")
+        for problem in found:
+            print(problem)
         sys.exit(1 if found else 0)
     else:
         sys.exit(__doc__)

@@ -9,12 +9,15 @@ what each is for. A configure preset says the latter in its vendor object
   "release": true        the release archive needs what it builds
                          (build-tools/release.sh fails without it)
   "jvm": true            a real JVM runs its Java tests and programs
-                         (lullwatch.cmake reads this one itself)
+                         (lullwatch.cmake reads this one itself); the first
+                         such also builds the natives loader that the Maven
+                         artifacts pack (script-lib.sh, make_maven_repo)
 
     presets.py    prints one line a list, its name then its presets:
                     DELIVERABLE_PRESETS  configure presets with deliverables
                     RELEASE_PRESETS      configure presets with release
                     TEST_PRESETS         every test preset (build-tools/test.sh)
+                    JVM_PRESETS          configure presets with jvm
 
 Hidden presets are skipped, and so are those of CMakeUserPresets.json: one's
 own presets are built by hand. A list that comes out empty is an error.
@@ -40,6 +43,7 @@ def main(args):
         "DELIVERABLE_PRESETS": marked("deliverables"),
         "RELEASE_PRESETS": marked("release"),
         "TEST_PRESETS": [p["name"] for p in presets["testPresets"] if not p.get("hidden")],
+        "JVM_PRESETS": marked("jvm"),
     }
     for name, names in lists.items():
         if not names:

@@ -19,7 +19,12 @@ sizes of its DLLs against their goals.
   with them);
 - the notices carry the licence texts they promise;
 - each Mac library has no debug sections and this version as its Mach-O
-  current version, in every slice of a universal file.
+  current version, in every slice of a universal file;
+- README.txt's list of folders names every JVM's of loader/platforms.tsv;
+- maven/ is the Maven repository of the same files and the loader
+  (maven_repo.py check): every artifact, its checksums, each classifier jar
+  holding exactly its folder's files of dist/, for every JVM of
+  loader/platforms.tsv.
 """
 import hashlib
 import os
@@ -29,6 +34,7 @@ import sys
 import tempfile
 import zipfile
 
+import maven_repo
 import release_files
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -48,8 +54,9 @@ def notice_texts():
     return texts
 
 
-def expected_files(records):
+def expected_files(records, version):
     files = {"README.txt", "THIRD-PARTY-NOTICES.txt", "SHA256SUMS"}
+    files.update("maven/" + f for f in maven_repo.expected_files(version, ROOT))
     files.update(release_files.documents(ROOT))
     for (target, file), fields in records.items():
         files.add(f"{target}/{file}")
@@ -122,7 +129,7 @@ def main():
             errors.append("entries outside " + name + "/: " + ", ".join(outside))
         names = {e[len(name) + 1:] for e in entries} - {""}
         records = release_files.records(ROOT)
-        want = expected_files(records)
+        want = expected_files(records, version)
         if names != want:
             for e in sorted(want - names):
                 errors.append(f"missing: {e}")
@@ -133,12 +140,16 @@ def main():
 
         check_sums(folder, names, errors)
         for e in sorted(names):
-            if e.startswith(("windows-", "macos-", "debug/")):
+            if e.startswith(("windows-", "macos-", "debug/", "maven/")):
                 dist = os.path.join(ROOT, "dist", e)
                 if not os.path.exists(dist) or sha256(dist) != sha256(os.path.join(folder, e)):
                     errors.append(f"{e} is not the file in dist/")
 
         check_documents(folder, names, errors)
+        errors += maven_repo.check(os.path.join(folder, "maven"), ROOT)
+        listed = release_files.folders(ROOT)
+        errors += [f"README.txt lists no folder {p['folder']}/, which loader/platforms.tsv names for "
+                   f"{p['os']} {p['arch']}" for p in release_files.platforms(ROOT) if p["folder"] not in listed]
 
         sizes = {}
         for (target, dll), fields in records.items():

@@ -8,7 +8,8 @@ presets_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # The presets, read from CMakePresets.json (internal/presets.py says how):
 # DELIVERABLE_PRESETS, those that build what a Java host loads (build.sh);
 # TEST_PRESETS, every test preset (test.sh); RELEASE_PRESETS, those whose
-# release files the release archive needs (release.sh).
+# release files the release archive needs (release.sh); JVM_PRESETS, those
+# where a real JVM runs, which build the natives loader.
 presets_lists=$(python3 "$presets_dir/presets.py") || return 1
 while read -r presets_list presets_names; do
   read -ra "${presets_list?}" <<<"$presets_names"
@@ -35,6 +36,14 @@ configure_and_build() {
   # A first configure that fetched a pinned file says so (pinned-fetch.sh).
   grep -h 'fetched the pinned' "$log" | sed 's/^-- //' || true
   echo "built $preset in $(took "$started")"
+}
+
+# make_maven_repo: dist/maven/, the Maven artifacts of what is built for the
+# release (internal/maven_repo.py), the loader's classes built first on the
+# first preset with a JVM. Run once every preset of the release has built.
+make_maven_repo() {
+  configure_and_build "${JVM_PRESETS[0]}" loader \
+    && python3 "$presets_dir/maven_repo.py" make "$(build_dir "${JVM_PRESETS[0]}")"
 }
 
 # lullwatch_jobs: how many jobs at once, LULLWATCH_JOBS or the CPU count.
