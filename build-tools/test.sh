@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds every target and runs every test: native programs, JUnit on the real
-# JVM, the Windows programs under Wine (the 32-bit ones in an emulated x86
-# guest; build-tools/runners/), the PE checks of the deliverables and
+# Builds every target and the Maven artifacts (dist/maven), then runs every
+# test: native programs, JUnit on the real JVM, the Maven consumer of
+# loader/consumer/ on the Windows JVMs, the Windows programs under Wine (the
+# 32-bit ones in an emulated x86 guest; build-tools/runners/), the PE checks of the deliverables and
 # the native tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the release archive (build-tools/release.sh), its check, and the same
 # archive built again elsewhere (build-tools/internal/rebuild-elsewhere.sh).
@@ -13,12 +14,23 @@ source build-tools/internal/script-lib.sh || exit 1
 jobs=$(lullwatch_jobs) || exit 1
 
 passed=0 failed=0 status=0
+# Every preset is built before any test runs: the Maven artifacts of the
+# release's files (dist/maven, which the consumer's tests build against)
+# need the presets of every platform.
+built=()
 for preset in "${TEST_PRESETS[@]}"; do
-  if ! configure_and_build "$preset"; then
+  if configure_and_build "$preset"; then
+    built+=("$preset")
+  else
     status=1
     failed=$((failed + 1))
-    continue
   fi
+done
+if ! make_maven_repo; then
+  echo "dist/maven: not made; the tests that build against it fail"
+  status=1 failed=$((failed + 1))
+fi
+for preset in "${built[@]}"; do
   log="$(build_dir "$preset").ctest.log"
   ctest --preset "$preset" --test-dir "$(build_dir "$preset")" -j"$jobs" 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
