@@ -466,10 +466,11 @@ function(lullwatch_java_program name)
 endfunction()
 
 # lullwatch_junit_test(<name> ON <preset>... SOURCES <file.java>...
-#                      CLASSES <class>... [JVM_ARGS <arg>...] [LABELS <label>...]
-#                      [ENVIRONMENT <NAME=VALUE>...])
+#                      CLASSES <class>... [JARS <jar target>...] [JVM_ARGS <arg>...]
+#                      [LABELS <label>...] [ENVIRONMENT <NAME=VALUE>...])
 # JUnit 5 on a real JVM: the classes, taken from a jar of SOURCES compiled
-# against the host classes, run with -Xcheck:jni and the built libraries on
+# against the host classes and JARS (add_jar targets, also on the class path
+# of the run), run with -Xcheck:jni and the built libraries on
 # java.library.path; the JUnit jars come from testing.cmake. Tests that share
 # SOURCES share the jar. On linux-x64 the JVM is this machine's, with
 # ENVIRONMENT; on windows-x64 each pinned Windows JVM runs them under Wine
@@ -478,7 +479,7 @@ endfunction()
 # <arg>...`, on its fixture windows-jvm. Any -Xcheck:jni warning fails the
 # test.
 function(lullwatch_junit_test name)
-  cmake_parse_arguments(ARG "" "" "ON;SOURCES;CLASSES;JVM_ARGS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ON;SOURCES;CLASSES;JARS;JVM_ARGS;LABELS;ENVIRONMENT" ${ARGN})
   lullwatch_builds_on(builds ${name} ${ARG_ON})
   if(NOT builds OR NOT BUILD_TESTING)
     return()
@@ -489,10 +490,15 @@ function(lullwatch_junit_test name)
   set(jar ${library}.test.junit-${key})
   if(NOT TARGET ${jar})
     add_jar(${jar} SOURCES ${ARG_SOURCES}
-      INCLUDE_JARS lullwatch-host ${JUNIT_API} ${JUNIT_PARAMS} ${OPENTEST4J} ${APIGUARDIAN}
+      INCLUDE_JARS lullwatch-host ${ARG_JARS} ${JUNIT_API} ${JUNIT_PARAMS} ${OPENTEST4J} ${APIGUARDIAN}
       OUTPUT_DIR "${CMAKE_BINARY_DIR}/java")
   endif()
   get_target_property(tests_jar ${jar} JAR_FILE)
+  set(class_path "${LULLWATCH_HOST_JAR}" "${tests_jar}")
+  foreach(extra IN LISTS ARG_JARS)
+    get_target_property(extra_jar ${extra} JAR_FILE)
+    list(APPEND class_path "${extra_jar}")
+  endforeach()
   set(select "")
   foreach(class IN LISTS ARG_CLASSES)
     list(APPEND select --select-class "${class}")
@@ -502,20 +508,22 @@ function(lullwatch_junit_test name)
   set(properties LABELS "jvm;${ARG_LABELS}"
     FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|WARNING: JNI")
   if(LULLWATCH_TARGET STREQUAL "windows-x64")
+    list(JOIN class_path "$<SEMICOLON>" windows_class_path)
     foreach(jdk IN LISTS LULLWATCH_WINDOWS_JDKS)
       string(REPLACE "windows-" "jdk-" suffix "${jdk}")
       add_test(NAME ${name}.${suffix}
         COMMAND "${LULLWATCH_JVM_RUNNER}" ${ARG_ENVIRONMENT} "${LULLWATCH_JDK_${jdk}}/bin/java.exe"
                 -Xcheck:jni --enable-native-access=ALL-UNNAMED -Dsun.java2d.d3d=false -Dsun.java2d.uiScale=1
                 "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
-                ${junit} --class-path "${LULLWATCH_HOST_JAR}\;${tests_jar}" ${select})
+                ${junit} --class-path "${windows_class_path}" ${select})
       set_tests_properties(${name}.${suffix} PROPERTIES ${properties} FIXTURES_REQUIRED windows-jvm
         ENVIRONMENT "${LULLWATCH_JVM_ENV}")
     endforeach()
   else()
+    list(JOIN class_path ":" unix_class_path)
     add_test(NAME ${name}
       COMMAND "${Java_JAVA_EXECUTABLE}" -Xcheck:jni "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
-              ${junit} --class-path "${LULLWATCH_HOST_JAR}:${tests_jar}" ${select})
+              ${junit} --class-path "${unix_class_path}" ${select})
     set_tests_properties(${name} PROPERTIES ${properties} ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
 endfunction()
