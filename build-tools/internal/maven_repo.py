@@ -9,8 +9,9 @@ archive carries it):
   com/lullwatch/lullwatch-natives/<version>/lullwatch-natives-<version>
     .pom                the name, description and licences
     .jar                the loader, com.lullwatch.natives.Natives, with its
-                        natives.properties: the loader's build's classes
-                        folder as it is, and a manifest naming the module
+                        natives.properties: the classes and resources of
+                        the loader's build (LULLWATCH_LOADER_JAR), and a
+                        manifest naming the module
     -sources.jar        the loader's sources
     -javadoc.jar        its javadoc
     -<classifier>.jar   one for each row of loader/platforms.tsv: the
@@ -195,9 +196,12 @@ def javadoc(jdk, out, root=ROOT):
 def make(build_tree, root=ROOT):
     v = version(root)
     epoch = release_files.epoch(root)
-    classes = cache_value(build_tree, "LULLWATCH_LOADER_CLASSES")
-    if not os.path.isfile(os.path.join(classes, RESOURCES, "natives.properties")):
-        sys.exit(f"maven: no loader classes in {classes}; build the target loader of {build_tree}")
+    built = cache_value(build_tree, "LULLWATCH_LOADER_JAR")
+    if not os.path.isfile(built):
+        sys.exit(f"maven: no {built}; build the target loader of {build_tree}")
+    # The loader's classes and resources, from the plain jar of its build.
+    with zipfile.ZipFile(built) as z:
+        classes = sorted((n, z.read(n)) for n in z.namelist() if not n.endswith("/") and not n.startswith("META-INF/"))
     notices = release_files.text(NOTICES, root).encode()
     repository = os.path.join(root, "dist", "maven")
     shutil.rmtree(repository, ignore_errors=True)
@@ -207,7 +211,7 @@ def make(build_tree, root=ROOT):
     with tempfile.TemporaryDirectory() as docs:
         javadoc(cache_value(build_tree, "LULLWATCH_JDK_HOME"), docs, root)
         contents = {"-javadoc.jar": [loader_manifest] + tree_entries(docs)}
-    contents[".jar"] = [loader_manifest] + tree_entries(classes)
+    contents[".jar"] = [loader_manifest] + classes
     contents["-sources.jar"] = [loader_manifest] + tree_entries(os.path.join(root, "loader", "src"))
     for name, folder in artifacts(v, root).items():
         path = os.path.join(artifact_dir, name)
