@@ -127,10 +127,11 @@ endif()
 # The pages agree with the tree (build-tools/internal/page-checks.py): every
 # repository path the tree's own files name exists, build-tools/settings.md's
 # table names every setting the tree reads, every test the pages cite exists,
-# and README.md's table of libraries has one row for each folder of jni/.
+# README.md's table of libraries has one row for each folder of jni/, and its
+# table of JVMs is loader/platforms.tsv's.
 if(LULLWATCH_TARGET STREQUAL "linux-x64")
   foreach(check IN ITEMS paths-exist:paths settings-documented:settings cited-tests-exist:cited-tests
-                         libraries-listed:libraries)
+                         libraries-listed:libraries platforms-listed:platforms)
     string(REPLACE ":" ";" check "${check}")
     list(GET check 0 name)
     list(GET check 1 command)

@@ -7,6 +7,8 @@
   cited-tests  every test the Markdown pages cite exists
   libraries    README.md's table of libraries has one row for each folder of
                jni/, each linking a page that exists
+  platforms    README.md's table of JVMs is loader/platforms.tsv's, row for
+               row, and the Maven coordinates it gives name this VERSION
 
     page-checks.py CHECK [ROOT]
 """
@@ -204,8 +206,39 @@ def check_libraries(root):
     return problems, f"{LIBRARIES_PAGE}'s table of libraries: one row for each of {len(folders)} folders of jni/, each page there"
 
 
+# platforms: README.md's table whose first column is headed "JVM on" gives,
+# for each JVM, its OS (the table's `os` in words: Windows, macOS), its
+# `os.arch`, its classifier and its folder of the archive; every version in
+# the coordinates and POM snippets of the page
+# (`com.lullwatch:lullwatch-natives:<version>`, `<version>...</version>`) is VERSION's.
+PLATFORMS_PAGE = "README.md"
+
+
+def check_platforms(root):
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import maven_repo
+    import release_files
+    text = read(root, PLATFORMS_PAGE)
+    table = [(cells[0].lower(), cells[1].strip("`"), cells[3].strip("`").rstrip("/"), cells[2].strip("`"))
+             for cells in table_rows(text, "JVM on") if len(cells) == 4]
+    want = [(p["os"], p["arch"], p["folder"], p["classifier"]) for p in release_files.platforms(root)]
+    problems = []
+    if table != want:
+        problems.append(f"{PLATFORMS_PAGE}'s table of JVMs (headed 'JVM on') is not loader/platforms.tsv's rows, in its "
+                        f"order: the page has {table}, loader/platforms.tsv {want}")
+    version = maven_repo.version(root)
+    coordinates = re.findall(r"%s:%s:([^:\s\"`]+)" % (re.escape(maven_repo.GROUP), re.escape(maven_repo.ARTIFACT)), text)
+    versions = coordinates + re.findall(r"<version>([^<]*)</version>", text)
+    problems += [f"{PLATFORMS_PAGE} names version {v} of {maven_repo.ARTIFACT}, not VERSION's {version}"
+                 for v in sorted(set(versions)) if v != version]
+    if not coordinates:
+        problems.append(f"{PLATFORMS_PAGE} gives no coordinates {maven_repo.GROUP}:{maven_repo.ARTIFACT}:{version}")
+    return problems, (f"{PLATFORMS_PAGE}'s table of JVMs is loader/platforms.tsv's {len(want)} rows; "
+                      f"its {len(versions)} versions of {maven_repo.ARTIFACT} are VERSION's")
+
+
 CHECKS = {"paths": check_paths, "settings": check_settings, "cited-tests": check_cited_tests,
-          "libraries": check_libraries}
+          "libraries": check_libraries, "platforms": check_platforms}
 
 
 def main(args):

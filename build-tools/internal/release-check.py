@@ -20,7 +20,8 @@ sizes of its DLLs against their goals.
 - the notices carry the licence texts they promise;
 - each Mac library has no debug sections and this version as its Mach-O
   current version, in every slice of a universal file;
-- README.txt's list of folders names every JVM's of loader/platforms.tsv;
+- README.txt's list of folders names every JVM's of loader/platforms.tsv,
+  and it gives the Maven coordinates of this version;
 - maven/ is the Maven repository of the same files and the loader
   (maven_repo.py check): every artifact, its checksums, each classifier jar
   holding exactly its folder's files of dist/, for every JVM of
@@ -147,6 +148,10 @@ def main():
 
         check_documents(folder, names, errors)
         errors += maven_repo.check(os.path.join(folder, "maven"), ROOT)
+        with open(os.path.join(folder, "README.txt")) as f:
+            coordinates = f"{maven_repo.GROUP}:{maven_repo.ARTIFACT}:{version}"
+            if coordinates not in f.read():
+                errors.append(f"README.txt does not give the Maven coordinates {coordinates}")
         listed = release_files.folders(ROOT)
         errors += [f"README.txt lists no folder {p['folder']}/, which loader/platforms.tsv names for "
                    f"{p['os']} {p['arch']}" for p in release_files.platforms(ROOT) if p["folder"] not in listed]

@@ -154,6 +154,8 @@ def text(name, root=ROOT):
         "LIBRARIES": "\n".join(listing),
         "DECLARATIONS": "\n".join("  " + d for d in listed if d.endswith(".java")),
         "PAGES": "\n".join("  " + d for d in listed if d.endswith(".md")),
+        "CLASSIFIERS": "\n".join(f"  {p['classifier']:<24}{p['folder']}/ (os.arch {p['arch']} on {p['os']})"
+                                 for p in platforms(root)),
         "LIBRARY_ROWS": "\n".join(row for row, _ in found),
         "LIBRARY_NOTICES": "\n\n\n".join(section for _, section in found),
         "VERSION": version,
