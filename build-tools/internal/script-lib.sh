@@ -78,10 +78,11 @@ tree_copy() {
 }
 
 # libraries_with KIND: the libraries (jni/<library>/) that have a run script
-# KIND/<library>.KIND.sh, which build-tools/run.sh KIND runs; in the tree's order.
+# KIND/<library>.KIND.sh, which build-tools/run.sh KIND runs, in the tree's
+# order; then the natives loader (loader/), when it has one.
 libraries_with() {
   local script
-  for script in jni/*/"$1"/*."$1".sh; do
+  for script in jni/*/"$1"/*."$1".sh loader/"$1"/loader."$1".sh; do
     [ -e "$script" ] || continue
     script=${script#jni/}
     echo "${script%%/*}"
@@ -92,6 +93,7 @@ libraries_with() {
 # the libraries that have one.
 library_script() {
   local script=jni/$2/$1/$2.$1.sh
+  [ "$2" != loader ] || script=loader/$1/loader.$1.sh
   if [ ! -x "$script" ]; then
     echo "no $1 for '$2'; libraries with one: $(libraries_with "$1" | xargs)" >&2
     return 1

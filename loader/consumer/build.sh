@@ -16,6 +16,8 @@ rm -rf "$out/project" "$out/m2/com/lullwatch"
 mkdir -p "$out/project"
 cp -r "$here/pom.xml" "$here/src" "$out/project/"
 cd "$out/project"
+# Quiet, Debian's Maven 3.8 still writes colour resets: they go.
 mvn --batch-mode --no-transfer-progress --quiet -Dmaven.repo.local="$out/m2" \
-  -Dlullwatch.repository="file://$repository" -Dlullwatch.declarations="$root/host-java/src" package
+  -Dlullwatch.repository="file://$repository" -Dlullwatch.declarations="$root/host-java/src" package 2>&1 \
+  | sed 's/\x1b\[0m//g'
 echo "consumer: built $out/project/target/natives-consumer.jar, with $(cd target/lib && echo *)"
