@@ -4,10 +4,16 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.io.FileInputStream;
+import java.io.InputStream;
 import java.nio.charset.Charset;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Collections;
+import java.util.HashMap;
 import java.util.List;
+import java.util.Map;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
@@ -51,6 +57,36 @@ class WindowsTest {
         Class.forName("com.lullwatch.windows.WindowsSlumbercall", true, plugin)
             .getMethod("nativeIsWindowsAoAcDevice").invoke(null);
         assertTrue(loader.path("gsmbridge").startsWith(folder.toString()), loader.path("gsmbridge"));
+    }
+
+    /**
+     * A file that does not match where the loader would put its own, and
+     * that Windows will not let it replace (another process has it open), is
+     * passed over: the next folder takes the library.
+     */
+    @Test
+    void lockedFileThatDoesNotMatchIsPassedOver() throws Exception {
+        Path local = Fixture.folder("local");
+        Path tmp = Fixture.folder("tmp");
+        Map<String, String> env = new HashMap<>(System.getenv());
+        env.put("LOCALAPPDATA", local.toString());
+        Loader loader = Fixture.loader(Fixture.properties("java.io.tmpdir", tmp.toString()), env,
+            WindowsTest.class.getClassLoader());
+        String sha256;
+        try (InputStream in = WindowsTest.class.getClassLoader()
+                .getResourceAsStream(Loader.RESOURCES + "windows-x64/volumebridge.dll.sha256")) {
+            sha256 = new String(in.readAllBytes(), StandardCharsets.US_ASCII).substring(0, Loader.CONTENT_DIGITS);
+        }
+        Path planted = local.resolve("lullwatch").resolve("natives").resolve(loader.version()).resolve(sha256)
+            .resolve("volumebridge.dll");
+        Files.createDirectories(planted.getParent());
+        Files.write(planted, new byte[] {'M', 'Z'});
+        // java.io opens a file without FILE_SHARE_DELETE: nothing can be renamed over it while it is open.
+        try (FileInputStream held = new FileInputStream(planted.toFile())) {
+            String path = loader.path("volumebridge");
+            assertTrue(path.startsWith(tmp.toString()), path);
+            assertEquals(2, Files.size(planted));
+        }
     }
 
     /** Two JVMs on an empty folder at once, round after round: both load one copy and make a real call. */
