@@ -1,15 +1,20 @@
 package com.lullwatch.natives;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.io.File;
 import java.io.FileInputStream;
 import java.io.InputStream;
 import java.nio.charset.Charset;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.Collections;
 import java.util.HashMap;
 import java.util.List;
@@ -87,6 +92,37 @@ class WindowsTest {
             assertTrue(path.startsWith(tmp.toString()), path);
             assertEquals(2, Files.size(planted));
         }
+    }
+
+    /**
+     * The loader's jar and the classifier jar on the module path: the
+     * loader, module com.lullwatch.natives, finds the files in the other
+     * module and loads them, granted native access; on JDK 24 and later with
+     * every other native access denied.
+     */
+    @Test
+    void onTheModulePath() throws Exception {
+        List<String> modules = new ArrayList<>();
+        List<String> classPath = new ArrayList<>();
+        for (String jar : Fixture.classPath().split(File.pathSeparator)) {
+            boolean module = jar.endsWith("lullwatch-natives-loader.jar") || jar.endsWith("natives-windows-x64.jar");
+            (module ? modules : classPath).add(jar);
+        }
+        List<String> command = new ArrayList<>(Arrays.asList(
+            Paths.get(System.getProperty("java.home"), "bin", "java").toString(),
+            "--module-path", String.join(File.pathSeparator, modules), "--add-modules", "ALL-MODULE-PATH",
+            "--enable-native-access=com.lullwatch.natives"));
+        if (Runtime.version().feature() >= 24) {
+            command.add("--illegal-native-access=deny");
+        }
+        command.addAll(Arrays.asList("-D" + Loader.EXTRACT_PROPERTY + "=" + Fixture.folder("modules"),
+            "-cp", String.join(File.pathSeparator, classPath), "com.lullwatch.modulepath.ModulePathMain",
+            "volumebridge", "framepainter"));
+        Process process = new ProcessBuilder(command).redirectErrorStream(true).start();
+        String out = new String(process.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        assertEquals(0, process.waitFor(), out);
+        assertTrue(out.contains("module com.lullwatch.natives"), out);
+        assertFalse(out.contains("WARNING"), out);
     }
 
     /** Two JVMs on an empty folder at once, round after round: both load one copy and make a real call. */
