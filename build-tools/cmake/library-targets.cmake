@@ -467,19 +467,21 @@ endfunction()
 
 # lullwatch_junit_test(<name> ON <preset>... SOURCES <file.java>...
 #                      CLASSES <class>... [JARS <jar target>...] [JVM_ARGS <arg>...]
-#                      [LABELS <label>...] [ENVIRONMENT <NAME=VALUE>...])
+#                      [LABELS <label>...] [ENVIRONMENT <NAME=VALUE>...]
+#                      [WRAPPER <command>...])
 # JUnit 5 on a real JVM: the classes, taken from a jar of SOURCES compiled
 # against the host classes and JARS (add_jar targets, also on the class path
 # of the run), run with -Xcheck:jni and the built libraries on
 # java.library.path; the JUnit jars come from testing.cmake. Tests that share
 # SOURCES share the jar. On linux-x64 the JVM is this machine's, with
-# ENVIRONMENT; on windows-x64 each pinned Windows JVM runs them under Wine
+# ENVIRONMENT, started through WRAPPER when given (WRAPPER <arg>... JAVA
+# <arg>...); on windows-x64 each pinned Windows JVM runs them under Wine
 # (one test <name>.jdk-<N> each), through the JVM runner
 # (build-tools/runners/windows-jvm.sh) as `RUNNER <VAR=value>... JAVA.EXE
 # <arg>...`, on its fixture windows-jvm. Any -Xcheck:jni warning fails the
 # test.
 function(lullwatch_junit_test name)
-  cmake_parse_arguments(ARG "" "" "ON;SOURCES;CLASSES;JARS;JVM_ARGS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ON;SOURCES;CLASSES;JARS;JVM_ARGS;LABELS;ENVIRONMENT;WRAPPER" ${ARGN})
   lullwatch_builds_on(builds ${name} ${ARG_ON})
   if(NOT builds OR NOT BUILD_TESTING)
     return()
@@ -522,7 +524,7 @@ function(lullwatch_junit_test name)
   else()
     list(JOIN class_path ":" unix_class_path)
     add_test(NAME ${name}
-      COMMAND "${Java_JAVA_EXECUTABLE}" -Xcheck:jni "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
+      COMMAND ${ARG_WRAPPER} "${Java_JAVA_EXECUTABLE}" -Xcheck:jni "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
               ${junit} --class-path "${unix_class_path}" ${select})
     set_tests_properties(${name} PROPERTIES ${properties} ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()

@@ -139,9 +139,11 @@ CITATION = re.compile(r"`([A-Z]\w*\.(?:[A-Z]\w*[a-z]\w*|\*)|[A-Z]\w*Test\.[a-z]\
 
 
 def source_tests(root):
-    """{"Suite.Name"} of every GoogleTest test and JUnit test method."""
+    """{"Suite.Name"} of every GoogleTest test and JUnit test method, the libraries' and the loader's."""
     found = set()
-    for path in glob.glob(os.path.join(root, "jni", "*", "tests", "**", "*"), recursive=True):
+    paths = [path for tests in (("jni", "*", "tests"), ("loader", "tests"))
+             for path in glob.glob(os.path.join(root, *tests, "**", "*"), recursive=True)]
+    for path in paths:
         if path.endswith((".cpp", ".mm")):
             with open(path, encoding="utf-8") as f:
                 found.update(f"{suite}.{name}" for suite, name in GTEST.findall(f.read()))

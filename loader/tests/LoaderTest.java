@@ -5,6 +5,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -114,9 +115,8 @@ class LoaderTest {
     }
 
     /**
-     * A user folder that cannot be made falls back to the temporary one; one
-     * that others can write is refused; when none will do, the error names
-     * every folder and why.
+     * A user folder that cannot be made falls back to the temporary one; when
+     * none will do, the error names every folder and why.
      */
     @Test
     void fallsBackAndNamesEveryFolder() throws Exception {
@@ -137,9 +137,35 @@ class LoaderTest {
         UnsatisfiedLinkError error = assertThrows(UnsatisfiedLinkError.class,
             () -> on("Mac OS X", "aarch64", Collections.emptyMap(), jar, where).path("framelayer"));
         for (String word : new String[] {home.resolve("Library/Caches/lullwatch/natives") + ": ",
-                                         open + ": ", "can be written by others", "-Dlullwatch.natives.extract="}) {
+                                         open + ": ", "-Dlullwatch.natives.extract="}) {
             assertTrue(error.getMessage().contains(word), error.getMessage());
         }
+    }
+
+    /** A folder on the way that is not the user's alone is refused, whoever made it. */
+    @ParameterizedTest
+    @CsvSource({
+        "base, rwxrwxrwx, , can be written by others",
+        "version, rwxrwx---, , can be written by others",
+        "base, rwx------, nobody, belongs to nobody",
+        "content, rwx------, nobody, belongs to nobody",
+    })
+    void refusesAFolderNotTheUsersAlone(String level, String permissions, String owner, String says)
+        throws Exception {
+        assumeTrue(owner == null || System.getProperty("user.name").equals("root"), "only root gives a folder away");
+        byte[] bytes = "a dylib".getBytes(StandardCharsets.US_ASCII);
+        ClassLoader jar = Fixture.classifier(Fixture.folder("jar"), "macos-x64", "libframelayer.dylib", bytes, null);
+        Path base = Fixture.folder("extract");
+        Path version = base.resolve(Fixture.loader(System.getProperties(), Collections.emptyMap(), jar).version());
+        Path folder = level.equals("base") ? base : level.equals("version") ? version : version.resolve(shortSha(bytes));
+        Files.createDirectories(folder);
+        Files.setPosixFilePermissions(folder, PosixFilePermissions.fromString(permissions));
+        if (owner != null) {
+            Files.setOwner(folder, folder.getFileSystem().getUserPrincipalLookupService().lookupPrincipalByName(owner));
+        }
+        UnsatisfiedLinkError error = assertThrows(UnsatisfiedLinkError.class, () -> on("Mac OS X", "x86_64",
+            Collections.emptyMap(), jar, Loader.EXTRACT_PROPERTY, base.toString()).path("framelayer"));
+        assertTrue(error.getMessage().contains(folder + " " + says), error.getMessage());
     }
 
     /** A jar whose file does not match its .sha256 is refused, and leaves nothing behind. */

@@ -7,6 +7,7 @@ import java.io.OutputStream;
 import java.io.StringReader;
 import java.net.URL;
 import java.nio.channels.Channels;
+import java.nio.charset.Charset;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.FileSystems;
@@ -195,6 +196,11 @@ final class Loader {
         for (Path base : candidates(platform)) {
             try {
                 Path target = place(base, sha256, file, resource);
+                if (platform.os.equals("windows") && !jvmCanName(target)) {
+                    // The JVM hands Windows the path in its ANSI code page: a character outside it is lost.
+                    throw new IOException("this JVM cannot load from " + target + ": its code page ("
+                        + system.getProperty("sun.jnu.encoding") + ") has no letters for some of the path's");
+                }
                 if (!Files.isExecutable(target)) {
                     throw new IOException(target + " cannot be run from there (a noexec file system?)");
                 }
@@ -428,6 +434,16 @@ final class Loader {
                 + ".sha256 beside it: the jar is damaged or was altered; it is not used");
         }
         return temp;
+    }
+
+    /** Whether the JVM's encoding of file names (sun.jnu.encoding) can write path. */
+    private boolean jvmCanName(Path path) {
+        String encoding = system.getProperty("sun.jnu.encoding");
+        try {
+            return encoding == null || Charset.forName(encoding).newEncoder().canEncode(path.toString());
+        } catch (IllegalArgumentException e) {
+            return true;
+        }
     }
 
     /** Whether file is a regular file whose SHA-256 is sha256. */
