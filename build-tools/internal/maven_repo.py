@@ -101,8 +101,9 @@ def expected_files(v, root=ROOT):
 
 
 def manifest(module, v, title):
-    lines = ["Manifest-Version: 1.0", f"Automatic-Module-Name: {module}",
-             f"Implementation-Title: {title}", f"Implementation-Version: {v}"]
+    """A jar's manifest; a module name for the jars that go on a class or module path."""
+    lines = ["Manifest-Version: 1.0"] + ([f"Automatic-Module-Name: {module}"] if module else []) + [
+        f"Implementation-Title: {title}", f"Implementation-Version: {v}"]
     return ("\r\n".join(lines) + "\r\n\r\n").encode()
 
 
@@ -207,12 +208,14 @@ def make(build_tree, root=ROOT):
     shutil.rmtree(repository, ignore_errors=True)
     artifact_dir = os.path.join(repository, folder_of(v))
     os.makedirs(artifact_dir)
-    loader_manifest = ("META-INF/MANIFEST.MF", manifest(PACKAGE, v, "lullwatch natives loader"))
+    title = "lullwatch natives loader"
     with tempfile.TemporaryDirectory() as docs:
         javadoc(cache_value(build_tree, "LULLWATCH_JDK_HOME"), docs, root)
-        contents = {"-javadoc.jar": [loader_manifest] + tree_entries(docs)}
-    contents[".jar"] = [loader_manifest] + classes
-    contents["-sources.jar"] = [loader_manifest] + tree_entries(os.path.join(root, "loader", "src"))
+        contents = {"-javadoc.jar": [("META-INF/MANIFEST.MF", manifest(None, v, title + " (javadoc)"))]
+                    + tree_entries(docs)}
+    contents[".jar"] = [("META-INF/MANIFEST.MF", manifest(PACKAGE, v, title))] + classes
+    contents["-sources.jar"] = [("META-INF/MANIFEST.MF", manifest(None, v, title + " (sources)"))] \
+        + tree_entries(os.path.join(root, "loader", "src"))
     for name, folder in artifacts(v, root).items():
         path = os.path.join(artifact_dir, name)
         if name.endswith(".pom"):
@@ -264,6 +267,8 @@ def check(repository, root=ROOT):
         with zipfile.ZipFile(path) as z:
             entries = {n: z.read(n) for n in z.namelist()}
         module = module_of(folder) if folder else PACKAGE
+        if name.endswith(("-sources.jar", "-javadoc.jar")):
+            continue
         if f"Automatic-Module-Name: {module}" not in entries.get("META-INF/MANIFEST.MF", b"").decode():
             problems.append(f"maven: {name} does not name its module {module}")
         if folder:
