@@ -4,8 +4,9 @@
 # this tree at another path, with another cache, pinned to one CPU with one
 # job (so a tool that splits its work by the CPUs it sees does so
 # differently), later, from files of other times, with another umask and
-# time zone; makes the archive there and compares it byte for byte with
-# dist/release/'s, naming every file that differs. What is built is what the
+# time zone; makes the archive there (and so the Maven artifacts it
+# carries, whose loader release.sh builds) and compares it byte for byte
+# with dist/release/'s, naming every file that differs. What is built is what the
 # release records (dist/release-files/) say makes each release file
 # (build-tools/internal/release_files.py builds), so a new deliverable is covered
 # as soon as the build records it. Run after build-tools/release.sh.
