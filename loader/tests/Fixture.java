@@ -23,10 +23,14 @@ final class Fixture {
     private Fixture() {
     }
 
-    /** A fresh empty folder under the JVM's temporary folder; no SecureRandom. */
+    /**
+     * A fresh empty folder under the JVM's temporary folder, named for the
+     * process, the time and a counter (Wine gives its processes' ids again
+     * from run to run); no SecureRandom.
+     */
     static Path folder(String name) throws IOException {
         Path path = new File(System.getProperty("java.io.tmpdir"), "loader-test-" + ProcessHandle.current().pid()
-            + "-" + COUNTER.incrementAndGet()).toPath().resolve(name);
+            + "-" + System.currentTimeMillis() + "-" + COUNTER.incrementAndGet()).toPath().resolve(name);
         Files.createDirectories(path);
         return path;
     }
