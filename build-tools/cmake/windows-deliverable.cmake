@@ -42,6 +42,27 @@ if(NOT binary_dir_at EQUAL 0)  # a build directory outside the tree
 endif()
 enable_language(RC)
 
+# The folders of this machine that a DLL's debug information may not name
+# (the prefix maps above, and Zig's and the JDK's, give them fixed names),
+# one a line, for pe-check: the tree, the build folder, the cache of pinned
+# files, HOME, Zig's lib and the temporary folder, where a compiler may
+# leave its objects.
+execute_process(COMMAND "${LULLWATCH_ROOT}/build-tools/internal/cache-dir.sh"
+  OUTPUT_VARIABLE cache_dir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(machine_roots "${LULLWATCH_ROOT}" "${CMAKE_BINARY_DIR}" "${cache_dir}" "$ENV{HOME}")
+if(LULLWATCH_ZIG)
+  get_filename_component(zig_lib "${LULLWATCH_ZIG}/../lib" ABSOLUTE)
+  list(APPEND machine_roots "${zig_lib}")
+endif()
+if(DEFINED ENV{TMPDIR})
+  list(APPEND machine_roots "$ENV{TMPDIR}")
+else()
+  list(APPEND machine_roots /tmp)
+endif()
+list(JOIN machine_roots "\n" machine_roots)
+set(LULLWATCH_MACHINE_ROOTS "${CMAKE_BINARY_DIR}/machine-roots.txt")
+file(CONFIGURE OUTPUT "${LULLWATCH_MACHINE_ROOTS}" CONTENT "${machine_roots}\n" @ONLY)
+
 set(LULLWATCH_DEBUG_DIR "${LULLWATCH_ROOT}/dist/debug/${LULLWATCH_TARGET}")
 
 # lullwatch_windows_deliverable(<name> DESCRIPTION <text>)
