@@ -127,10 +127,11 @@ endif()
 # The pages agree with the tree (build-tools/internal/page-checks.py): every
 # repository path the tree's own files name exists, build-tools/settings.md's
 # table names every setting the tree reads, every test the pages cite exists,
-# and README.md's table of libraries has one row for each folder of jni/.
+# README.md's table of libraries has one row for each folder of jni/, and its
+# JVM table names the folders the release needs.
 if(LULLWATCH_TARGET STREQUAL "linux-x64")
   foreach(check IN ITEMS paths-exist:paths settings-documented:settings cited-tests-exist:cited-tests
-                         libraries-listed:libraries)
+                         libraries-listed:libraries release-folders-named:release-folders)
     string(REPLACE ":" ";" check "${check}")
     list(GET check 0 name)
     list(GET check 1 command)
@@ -141,5 +142,8 @@ if(LULLWATCH_TARGET STREQUAL "linux-x64")
   # target; a target or ON word that no preset builds stops the configure; a
   # test preset that runs no test fails.
   add_test(NAME tree.presets COMMAND "${LULLWATCH_ROOT}/build-tools/internal/presets_test.sh" "${LULLWATCH_ROOT}")
-  set_tests_properties(tree.presets PROPERTIES LABELS build)
+  # The release needs every folder the presets mark for it.
+  add_test(NAME tree.release-folders
+    COMMAND "${LULLWATCH_ROOT}/build-tools/internal/release_folders_test.sh" "${LULLWATCH_ROOT}")
+  set_tests_properties(tree.presets tree.release-folders PROPERTIES LABELS build)
 endif()

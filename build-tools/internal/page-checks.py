@@ -7,6 +7,8 @@
   cited-tests  every test the Markdown pages cite exists
   libraries    README.md's table of libraries has one row for each folder of
                jni/, each linking a page that exists
+  release-folders  README.md's "Which file for which JVM" names exactly the
+               folders the release needs (CMakePresets.json's "release" lists)
 
     page-checks.py CHECK [ROOT]
 """
@@ -15,6 +17,8 @@ import os
 import re
 import subprocess
 import sys
+
+import presets
 
 
 def tracked(root, *patterns):
@@ -204,8 +208,20 @@ def check_libraries(root):
     return problems, f"{LIBRARIES_PAGE}'s table of libraries: one row for each of {len(folders)} folders of jni/, each page there"
 
 
+def check_release_folders(root):
+    section = re.search(r"^## Which file for which JVM\n(.*?)(?=^## )", read(root, LIBRARIES_PAGE), re.M | re.S)
+    # A folder of dist/ is named for its target: os-cpu.
+    named = set(re.findall(r"`([a-z0-9]+-[a-z0-9-]+)/`", section.group(1) if section else ""))
+    required = set(presets.lists(root)["RELEASE_FOLDERS"])
+    problems = [f"{LIBRARIES_PAGE} tells a JVM to take {folder}/, which the release does not need"
+                for folder in sorted(named - required)]
+    problems += [f"{LIBRARIES_PAGE}'s \"Which file for which JVM\" does not name {folder}/, which the release needs"
+                 for folder in sorted(required - named)]
+    return problems, f"{LIBRARIES_PAGE}: the JVMs' folders are the {len(required)} the release needs"
+
+
 CHECKS = {"paths": check_paths, "settings": check_settings, "cited-tests": check_cited_tests,
-          "libraries": check_libraries}
+          "libraries": check_libraries, "release-folders": check_release_folders}
 
 
 def main(args):
