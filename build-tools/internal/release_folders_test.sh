@@ -9,10 +9,7 @@ cd "$1"
 source build-tools/internal/script-lib.sh
 source build-tools/internal/test-lib.sh
 
-copy=$work/tree
-mkdir -p "$copy"
-tree_copy "$copy"
-cd "$copy"
+into_tree_copy
 for missing in "${RELEASE_FOLDERS[@]}"; do
   rm -rf dist
   for folder in "${RELEASE_FOLDERS[@]}"; do
