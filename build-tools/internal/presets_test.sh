@@ -66,8 +66,8 @@ else
 fi
 
 # A misspelt word beside one that names this build's target.
-mkdir -p jni/misspelt
-echo 'lullwatch_test(misspelt.test.never ON linux-x64 windwos COMMAND true)' >jni/misspelt/CMakeLists.txt
+mkdir -p "$PWD/jni/misspelt"
+echo 'lullwatch_test(misspelt.test.never ON linux-x64 windwos COMMAND true)' >"$PWD/jni/misspelt/CMakeLists.txt"
 if configure linux-x64; then
   fail "a library's ON list with the word windwos configured"
 else
