@@ -78,7 +78,7 @@ endfunction()
 # EXACT_IMPORTS nothing but its REQUIRE_IMPORTS, and what
 # windows-deliverable.cmake promises. A Windows DLL built into dist/ goes
 # into the release: it is recorded for it (lullwatch_release_file), with
-# SIZE_GOAL, the most its stripped windows-x86 build may weigh, and
+# SIZE_GOAL, the most its stripped DLL may weigh on every Windows target, and
 # SHIP_NOTE, what the archive's
 # README tells an integrator about shipping it.
 function(jni_library name)

@@ -127,11 +127,13 @@ endif()
 # The pages agree with the tree (build-tools/internal/page-checks.py): every
 # repository path the tree's own files name exists, build-tools/settings.md's
 # table names every setting the tree reads, every test the pages cite exists,
-# README.md's table of libraries has one row for each folder of jni/, and its
-# JVM table names the folders the release needs.
+# README.md's table of libraries has one row for each folder of jni/, its
+# JVM table names the folders the release needs, and the libraries' pages
+# show their Java declarations as host-java/src/ has them.
 if(LULLWATCH_TARGET STREQUAL "linux-x64")
   foreach(check IN ITEMS paths-exist:paths settings-documented:settings cited-tests-exist:cited-tests
-                         libraries-listed:libraries release-folders-named:release-folders)
+                         libraries-listed:libraries release-folders-named:release-folders
+                         declarations-copied:declarations)
     string(REPLACE ":" ";" check "${check}")
     list(GET check 0 name)
     list(GET check 1 command)

@@ -9,6 +9,9 @@
                jni/, each linking a page that exists
   release-folders  README.md's "Which file for which JVM" names exactly the
                folders the release needs (CMakePresets.json's "release" lists)
+  declarations  every Java block of a library's page is the Java declaration
+               it links (host-java/src/), comments left out: the whole class
+               where the page says to copy it as it stands, else a part of it
 
     page-checks.py CHECK [ROOT]
 """
@@ -220,8 +223,44 @@ def check_release_folders(root):
     return problems, f"{LIBRARIES_PAGE}: the JVMs' folders are the {len(required)} the release needs"
 
 
+JAVA_BLOCK = re.compile(r"^```java\n(.*?)^```", re.M | re.S)
+DECLARATION_LINK = re.compile(r"\]\(((?:\.\./)*host-java/src/[^)\s]+\.java)\)")
+
+
+def java_tokens(text):
+    """Java source as the compiler reads it, comments left out and every run
+    of white space one space."""
+    text = re.sub(r"/\*.*?\*/|//[^\n]*", " ", text, flags=re.S)
+    return " ".join(text.split())
+
+
+def check_declarations(root):
+    problems, blocks = [], 0
+    for page in tracked(root, "jni/*/*.md"):
+        text = read(root, page)
+        found = JAVA_BLOCK.findall(text)
+        if not found:
+            continue
+        links = DECLARATION_LINK.findall(text)
+        if not links:
+            problems.append(f"{page}: Java blocks, but no link to their declaration in host-java/src/")
+            continue
+        source = os.path.normpath(os.path.join(os.path.dirname(page), links[0]))
+        declaration = java_tokens(read(root, source))
+        whole = "as it stands" in text
+        for block in found:
+            blocks += 1
+            shown = java_tokens(block)
+            if whole and shown != declaration:
+                problems.append(f"{page}: its Java block is not {source} as it stands (comments aside)")
+            elif not whole and shown not in declaration:
+                problems.append(f"{page}: its Java block is no part of {source} (comments aside)")
+    return problems, f"{blocks} Java blocks of the libraries' pages: each the declaration it links"
+
+
 CHECKS = {"paths": check_paths, "settings": check_settings, "cited-tests": check_cited_tests,
-          "libraries": check_libraries, "release-folders": check_release_folders}
+          "libraries": check_libraries, "release-folders": check_release_folders,
+          "declarations": check_declarations}
 
 
 def main(args):
