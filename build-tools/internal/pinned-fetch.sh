@@ -21,6 +21,18 @@ pin_value() {
   sed -n "s/^$2=//p" "$1"
 }
 
+# read_pin PIN KEY...: each KEY's value in PIN, into the variable KEY; ends
+# the script, saying so, when PIN gives none.
+read_pin() {
+  local pin=$1 key value
+  shift
+  for key in "$@"; do
+    value=$(pin_value "$pin" "$key")
+    [ -n "$value" ] || { echo "$(basename "$0" .sh): $pin gives no $key" >&2; exit 1; }
+    printf -v "$key" %s "$value"
+  done
+}
+
 # lock_cache DIR: waits until no other fetch works in DIR, and holds it until
 # the script ends (builds of several trees may configure at once); gives up,
 # saying so, after cache_lock_wait seconds, as a fetch that long is stuck

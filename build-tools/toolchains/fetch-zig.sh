@@ -16,11 +16,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../internal/pinned-fetch.sh"
 pin=$here/zig.pin
-version=$(pin_value "$pin" version)
-url=$(pin_value "$pin" url)
-sha256=$(pin_value "$pin" sha256)
-[ -n "$version" ] && [ -n "$url" ] && [ -n "$sha256" ] \
-  || { echo "fetch-zig: $pin gives no version, url or sha256" >&2; exit 1; }
+read_pin "$pin" version url sha256
 dir=$(cache_folder zig)
 pinned=$(pinned_folder "$dir" "$sha256")
 if [ "${1:-}" = --cache-dir ]; then
