@@ -4,7 +4,7 @@ file by file, by SHA-256: nothing in the tree vouches for itself, and the
 answer depends on no tool's messages or language.
 
     tree-check.py ARCHIVE TREE
-        TREE against ARCHIVE (.tgz, .tar.*, .whl, .zip), which the caller
+        TREE against ARCHIVE (.tgz, .tar.*, .whl, .zip, .deb), which the caller
         has checked against its pin: every regular file by content, every
         link by target, and nothing more (folders, times, modes and owners
         aside: a user's umask).
@@ -20,6 +20,7 @@ and exits 1; 0 when all is as expected, 2 when ARCHIVE cannot be read.
 """
 import fcntl
 import hashlib
+import io
 import os
 import sys
 import tarfile
@@ -34,6 +35,20 @@ def digest(stream):
     return h.hexdigest()
 
 
+def deb_data(path):
+    """The data.tar member of a Debian package (an ar archive), as a file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos = 8
+    while data.startswith(b"!<arch>\n") and pos < len(data):
+        name = data[pos:pos + 16].decode().strip().rstrip("/")
+        size = int(data[pos + 48:pos + 58].decode().strip())
+        if name.startswith("data.tar"):
+            return io.BytesIO(data[pos + 60:pos + 60 + size])
+        pos += 60 + size + (size & 1)
+    raise tarfile.TarError("no data.tar member: not a Debian package")
+
+
 def archive_entries(path):
     """{relative path: digest} of ARCHIVE's files; a link's digest is its target."""
     entries = {}
@@ -44,7 +59,7 @@ def archive_entries(path):
                     with z.open(info) as f:
                         entries[os.path.normpath(info.filename)] = digest(f)
         return entries
-    with tarfile.open(path) as t:
+    with (tarfile.open(fileobj=deb_data(path)) if path.endswith(".deb") else tarfile.open(path)) as t:
         for member in t:
             name = os.path.normpath(member.name)
             if member.isreg():

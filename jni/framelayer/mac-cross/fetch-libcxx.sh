@@ -7,7 +7,8 @@
 # (private-apt.sh: the machine's apt lists, caches and hooks untouched),
 # which checks it against Debian's signed index; the pin's SHA-256 is checked
 # on every use. The headers are unpacked beside and then given their name,
-# so a configure never reads a half-made folder.
+# so a configure never reads a half-made folder, and checked against the
+# .deb on every use (unpack_pinned), naming a file changed, missing or added.
 #   fetch-libcxx.sh
 # The cache: build-tools/internal/cache-dir.sh.
 set -euo pipefail
@@ -39,11 +40,8 @@ apt_download() {
 lock_cache "$dir"
 fetch_how="by apt, checked against Debian's signed index" \
   fetch_pinned "$deb" "$sha256" "$pin" "$package $version" apt_download
-if [ ! -d "$tree" ]; then
-  fetch_folder work
-  dpkg-deb -x "$deb" "$work/tree"
-  mv "$work/tree" "$tree"
-fi
+unpack_deb() { dpkg-deb -x "$1" "$2"; }
+unpack_pinned "$deb" "$tree" "$package $version" unpack_deb
 include=$tree/usr/lib/llvm-14/include/c++/v1
 [ -f "$include/utility" ] || { echo "fetch-libcxx: $deb holds no $include/utility" >&2; exit 1; }
 echo "$include"
