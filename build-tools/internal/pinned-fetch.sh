@@ -61,7 +61,9 @@ fetch_folder() {
   printf -v "$1" %s "$folder"
 }
 trap '[ ${#fetch_folders[@]} -eq 0 ] || rm -rf "${fetch_folders[@]}"' EXIT
-trap 'exit 130' INT TERM HUP
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # pinned_folder DIR SHA256: the folder in DIR of what is pinned by SHA256
 # (its first 16 digits), made: pins of other files with the same name, as
@@ -83,9 +85,10 @@ check_pinned() {
 }
 
 # fetch_pinned FILE SHA256 PIN WHAT COMMAND...: makes sure FILE (in a folder
-# that lock_cache holds) is the pinned one. When FILE is not there, COMMAND
-# runs in a new private folder beside it and must leave a file of FILE's
-# name there; that file becomes FILE only when its SHA-256 is the pin's.
+# that lock_cache holds, pinned_folder's) is the pinned one. When FILE is not
+# there, COMMAND runs in a new private folder (fetch_folder) and must leave a
+# file of FILE's name there; that file becomes FILE only when its SHA-256 is
+# the pin's.
 # Fails, saying why, when the fetch fails or brings something else (nothing
 # of it is kept), or when a cached FILE differs from the pin (left as it is).
 # A fetch says so on stderr, with fetch_how, the caller's word on how it came
