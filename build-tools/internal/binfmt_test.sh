@@ -14,7 +14,10 @@ handlers=(/usr/lib/binfmt.d/qemu-* /usr/share/binfmts/qemu-*)
 if [ ${#registered[@]} -gt 0 ] || [ ${#handlers[@]} -gt 0 ]; then
   echo "FAIL: qemu-user is registered for foreign binaries:"
   [ ${#registered[@]} -eq 0 ] || printf '  the kernel: %s\n' "${registered[@]}"
-  [ ${#handlers[@]} -eq 0 ] || dpkg-query -S "${handlers[@]}" 2>&1 | sed 's/^/  /' | head -n 10
+  for handler in "${handlers[@]}"; do
+    owner=$(dpkg-query -S "$handler" 2>/dev/null | cut -d: -f1)
+    echo "  $handler (${owner:-of no package})"
+  done
   exit 1
 fi
 echo "binfmt: the kernel holds no qemu registration, and no installed package carries one"
