@@ -131,7 +131,8 @@ if(WIN32)
   # (JDK 24's jni.h makes it empty). Every Windows target takes the same
   # files. The DLLs' debug information holds jni.h's types and the headers'
   # path, which is /jdk there, wherever the cache is.
-  lullwatch_pinned_jdk(windows-21 windows_jdk)
+  set(LULLWATCH_WINDOWS_JDK windows-21)
+  lullwatch_pinned_jdk(${LULLWATCH_WINDOWS_JDK} windows_jdk)
   set(LULLWATCH_JNI_INCLUDE_DIRS "${windows_jdk}/include" "${windows_jdk}/include/win32" "${LULLWATCH_ROOT}/guards")
   add_compile_options("-ffile-prefix-map=${windows_jdk}=/jdk")
   # Each DLL's .def names exactly the symbols the JVM looks up; dllexport

@@ -73,8 +73,8 @@ function(spandsp_unpack)
 
   # The build checks the tarball of this configure's cache, whatever the
   # environment of the build says.
-  get_filename_component(cache "${tarball}" DIRECTORY)
-  get_filename_component(cache "${cache}" DIRECTORY)
+  execute_process(COMMAND "${LULLWATCH_ROOT}/build-tools/internal/cache-dir.sh"
+    OUTPUT_VARIABLE cache OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   set(check "${CMAKE_COMMAND}" "-DSPANDSP=${spandsp_dir}" "-DWINDOWS=${windows}" "-DCACHE=${cache}"
     -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/spandsp-source-check.cmake")
   execute_process(COMMAND ${check} ERROR_VARIABLE why RESULT_VARIABLE same)
