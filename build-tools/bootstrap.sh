@@ -6,7 +6,6 @@
 # them may change how the machine runs other programs: no qemu-user registered
 # with the kernel (build-tools/internal/binfmt_test.sh).
 #   bootstrap.sh          installs what is missing
-#   bootstrap.sh --list   prints the packages
 set -euo pipefail
 
 packages=(
@@ -48,17 +47,8 @@ for list in "$root"/jni/*/debian-packages; do
   packages+=("${own[@]}")
 done
 
-# --list: the packages, one a line (for the test of what they bring).
-if [ "${1:-}" = --list ]; then
-  printf '%s\n' "${packages[@]}"
-  exit 0
-fi
-
-# What is installed, with the names installed packages provide: a Node.js
-# package that carries its own npm provides npm.
-present=$(dpkg-query -W -f='${db:Status-Abbrev}|${Package}|${Provides}\n' 2>/dev/null | awk -F'|' '
-  $1 ~ /^ii/ { print $2; n = split($3, provided, ", *")
-               for (i = 1; i <= n; i++) { sub(/ .*/, "", provided[i]); print provided[i] } }')
+# What is installed.
+present=$(dpkg-query -W -f='${db:Status-Abbrev}|${Package}\n' 2>/dev/null | awk -F'|' '$1 ~ /^ii/ { print $2 }')
 missing=()
 for p in "${packages[@]}"; do
   grep -qxF -- "$p" <<<"$present" || missing+=("$p")

@@ -29,7 +29,7 @@ staging=$(build_dir release)
 stage=$staging/$name
 archive=dist/release/$name.zip
 
-for target in "${RELEASE_PRESETS[@]}"; do
+for target in "${RELEASE_FOLDERS[@]}"; do
   if ! ls "dist/release-files/$target"/*.txt >/dev/null 2>&1; then
     echo "release: nothing of $target is built for the release; run build-tools/build.sh first" >&2
     exit 1

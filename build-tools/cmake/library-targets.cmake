@@ -85,7 +85,7 @@ endfunction()
 # EXACT_IMPORTS nothing but its REQUIRE_IMPORTS, and what
 # windows-deliverable.cmake promises. A Windows DLL built into dist/ goes
 # into the release: it is recorded for it (lullwatch_release_file), with
-# SIZE_GOAL, the most its stripped windows-x86 build may weigh, and
+# SIZE_GOAL, the most its stripped DLL may weigh on every Windows target, and
 # SHIP_NOTE, what the archive's
 # README tells an integrator about shipping it.
 function(jni_library name)
@@ -154,7 +154,8 @@ function(jni_library name)
       get_filename_component(debug_name "${debug_file}" NAME)
       lullwatch_release_file("$<TARGET_FILE_NAME:${name}>" BUILT_BY ${name} JAVA_CLASS ${ARG_JAVA_CLASS}
         DESCRIPTION "${ARG_DESCRIPTION}" SIZE_GOAL ${ARG_SIZE_GOAL} NOTE "${ARG_SHIP_NOTE}"
-        ALLOW_IMPORTS ${ARG_ALLOW_IMPORTS} DEBUG ${debug_name} MACHINE ${machine} OBJDUMP ${LULLWATCH_OBJDUMP})
+        ALLOW_IMPORTS ${ARG_ALLOW_IMPORTS} DEBUG ${debug_name} MACHINE ${machine} OBJDUMP ${LULLWATCH_OBJDUMP}
+        MACHINE_ROOTS "${LULLWATCH_MACHINE_ROOTS}")
     endif()
   else()
     lullwatch_bare_names("${def}" names)
@@ -181,7 +182,8 @@ function(jni_library name)
     set(exports "${CMAKE_CURRENT_BINARY_DIR}/${name}-exports.txt")
     file(GENERATE OUTPUT "${exports}" CONTENT "${body}\n")
     set(args --objdump ${LULLWATCH_OBJDUMP} --machine ${machine} --exports "${exports}"
-      --windows-version ${LULLWATCH_WINDOWS_VERSION} --version ${LULLWATCH_VERSION} --debug-file "${debug_file}")
+      --windows-version ${LULLWATCH_WINDOWS_VERSION} --version ${LULLWATCH_VERSION} --debug-file "${debug_file}"
+      --machine-roots "${LULLWATCH_MACHINE_ROOTS}")
     foreach(dll IN LISTS ARG_ALLOW_IMPORTS)
       list(APPEND args --allow "${dll}")
     endforeach()
@@ -194,7 +196,11 @@ function(jni_library name)
     # By path: CTest would run an executable target through the emulator.
     add_test(NAME ${name}.test.pe-structure
       COMMAND "${Python3_EXECUTABLE}" "${LULLWATCH_ROOT}/build-tools/internal/pe-check.py" ${args} "$<TARGET_FILE:${name}>")
-    set_tests_properties(${name}.test.pe-structure PROPERTIES LABELS "structure")
+    # The same check sees each change of a copy that it promises to see.
+    add_test(NAME ${name}.test.pe-check-catches-a-change
+      COMMAND "${Python3_EXECUTABLE}" "${LULLWATCH_ROOT}/build-tools/internal/pe-check.py" ${args} --self-test
+        "$<TARGET_FILE:${name}>")
+    set_tests_properties(${name}.test.pe-structure ${name}.test.pe-check-catches-a-change PROPERTIES LABELS "structure")
   endif()
 endfunction()
 
@@ -544,19 +550,20 @@ endfunction()
 # lullwatch_release_file(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>]
 #                        [NOTE <text>] [ALLOW_IMPORTS <dll>...] [TARGET <target>]
 #                        [BUILT_BY <cmake target>] [DEBUG <file>] [MACHINE <machine>]
-#                        [OBJDUMP <program>])
+#                        [OBJDUMP <program>] [MACHINE_ROOTS <file>])
 # Records that dist/<target>/<file> goes into the release, for build-tools/release.sh and its
 # check: dist/release-files/<target>/<file>.txt (beside LULLWATCH_DIST_DIR), one
 # "key=value" a line. ALLOW_IMPORTS are the DLLs beside Windows' own that
 # the file may import; DEBUG its debug file in dist/debug/<target>/, which
-# goes into the release beside it; MACHINE and OBJDUMP how pe-check reads it. The target is
+# goes into the release beside it; MACHINE, OBJDUMP and MACHINE_ROOTS (the file
+# naming the folders its PDB may not name) how pe-check reads it. The target is
 # the build's own unless given. It also
 # says what makes the file, so that it can be built again on its own
 # (build-tools/internal/rebuild-elsewhere.sh): the preset, which names this
 # build's folder, and BUILT_BY, the CMake target (without one, the whole
 # preset is built).
 function(lullwatch_release_file file)
-  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET;BUILT_BY;DEBUG;MACHINE;OBJDUMP"
+  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET;BUILT_BY;DEBUG;MACHINE;OBJDUMP;MACHINE_ROOTS"
     "ALLOW_IMPORTS" ${ARGN})
   if(NOT ARG_TARGET)
     set(ARG_TARGET ${LULLWATCH_TARGET})
@@ -576,9 +583,10 @@ function(lullwatch_release_file file)
     list(JOIN ARG_ALLOW_IMPORTS " " allowed)
     string(APPEND record "allow-imports=${allowed}\n")
   endif()
-  foreach(key IN ITEMS DEBUG MACHINE OBJDUMP)
+  foreach(key IN ITEMS DEBUG MACHINE OBJDUMP MACHINE_ROOTS)
     if(ARG_${key})
       string(TOLOWER "${key}" field)
+      string(REPLACE "_" "-" field "${field}")
       string(APPEND record "${field}=${ARG_${key}}\n")
     endif()
   endforeach()

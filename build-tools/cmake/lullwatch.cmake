@@ -14,8 +14,9 @@ get_filename_component(LULLWATCH_ROOT "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE
 # must be one of them; without one, the build's own platform decides (a
 # library configured on its own, as on a Mac).
 # The preset that builds a target also says, in its vendor object "lullwatch",
-# what the target is for (build-tools/internal/presets.py lists the fields);
-# LULLWATCH_PRESET_<field>_<target> holds each field's value.
+# what the target is for (build-tools/internal/presets.py lists the fields,
+# which the scripts read); the build reads one of them itself:
+# LULLWATCH_PRESET_jvm_<target> is ON where the preset says "jvm": true.
 function(lullwatch_preset_targets)
   file(READ "${LULLWATCH_ROOT}/CMakePresets.json" presets)
   string(JSON count LENGTH "${presets}" configurePresets)
@@ -130,7 +131,8 @@ if(WIN32)
   # (JDK 24's jni.h makes it empty). Every Windows target takes the same
   # files. The DLLs' debug information holds jni.h's types and the headers'
   # path, which is /jdk there, wherever the cache is.
-  lullwatch_pinned_jdk(windows-21 windows_jdk)
+  set(LULLWATCH_WINDOWS_JDK windows-21)
+  lullwatch_pinned_jdk(${LULLWATCH_WINDOWS_JDK} windows_jdk)
   set(LULLWATCH_JNI_INCLUDE_DIRS "${windows_jdk}/include" "${windows_jdk}/include/win32" "${LULLWATCH_ROOT}/guards")
   add_compile_options("-ffile-prefix-map=${windows_jdk}=/jdk")
   # Each DLL's .def names exactly the symbols the JVM looks up; dllexport

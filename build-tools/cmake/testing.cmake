@@ -76,15 +76,22 @@ endif()
 if(LULLWATCH_ZIG)
   add_test(NAME zig.cache COMMAND "${LULLWATCH_ROOT}/build-tools/toolchains/zig_cache_test.sh")
   set_tests_properties(zig.cache PROPERTIES LABELS build SKIP_RETURN_CODE 77)
+  # The C runtime Zig built into its cache, checked before a DLL's link takes it.
+  add_test(NAME zig.crt-cache COMMAND "${LULLWATCH_ROOT}/build-tools/toolchains/zig_crt_cache_test.sh"
+    "${LULLWATCH_ZIG_TOOLS}/settings.sh")
+  set_tests_properties(zig.crt-cache PROPERTIES LABELS build)
 endif()
 
 # The caches of systems built from Debian's packages (the arm64 Wine root,
-# the x86 guest's image) and what bootstrap.sh installs: nothing registered
-# with the kernel for every foreign binary.
+# the x86 guest's image); apt on a state of its own, which runs none of the
+# machine's hooks; and nothing registered with the kernel for every foreign
+# binary.
 if(LULLWATCH_TARGET STREQUAL "linux-x64")
   add_test(NAME tree.cache-prune COMMAND "${LULLWATCH_ROOT}/build-tools/internal/cache_prune_test.sh")
   add_test(NAME tree.no-binfmt COMMAND "${LULLWATCH_ROOT}/build-tools/internal/binfmt_test.sh")
-  set_tests_properties(tree.cache-prune tree.no-binfmt PROPERTIES LABELS build)
+  add_test(NAME tree.private-apt COMMAND "${LULLWATCH_ROOT}/build-tools/internal/private_apt_test.sh")
+  set_tests_properties(tree.cache-prune tree.no-binfmt tree.private-apt PROPERTIES LABELS build)
+  set_tests_properties(tree.private-apt PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 
 # Real Windows JVMs (build-tools/jvm/jdk.pin), fetched by the first configure
@@ -108,6 +115,14 @@ if(LULLWATCH_TARGET STREQUAL "windows-x64")
     "LULLWATCH_XVFB=${CMAKE_BINARY_DIR}/xvfb")
   lullwatch_runner_fixture(windows-jvm ${LULLWATCH_JVM_RUNNER} windows-jvm.up windows-jvm.down jvm
     ENVIRONMENT ${LULLWATCH_JVM_ENV} UP_PROPERTIES TIMEOUT 600)
+  # Each runtime is checked against its wheel again before its java.exe runs
+  # a test; and the cache of the runtimes, with its fetch, is tested.
+  foreach(jdk IN LISTS LULLWATCH_WINDOWS_JDKS)
+    add_test(NAME windows-jvm.check-${jdk} COMMAND "${LULLWATCH_ROOT}/build-tools/jvm/fetch-jdk.sh" ${jdk})
+    set_tests_properties(windows-jvm.check-${jdk} PROPERTIES FIXTURES_SETUP windows-jvm LABELS jvm)
+  endforeach()
+  add_test(NAME jdk.cache COMMAND "${LULLWATCH_ROOT}/build-tools/jvm/jdk_cache_test.sh")
+  set_tests_properties(jdk.cache PROPERTIES LABELS build SKIP_RETURN_CODE 77)
 endif()
 
 # JUnit 5 on the real JVM, with the built libraries on java.library.path
@@ -127,11 +142,14 @@ endif()
 # The pages agree with the tree (build-tools/internal/page-checks.py): every
 # repository path the tree's own files name exists, build-tools/settings.md's
 # table names every setting the tree reads, every test the pages cite exists,
-# README.md's table of libraries has one row for each folder of jni/, and its
-# table of JVMs is loader/platforms.tsv's.
+# README.md's table of libraries has one row for each folder of jni/, its
+# "Which file for which JVM" has loader/platforms.tsv's table of JVMs and
+# names the folders the release needs, and the libraries' pages show their
+# Java declarations as host-java/src/ has them.
 if(LULLWATCH_TARGET STREQUAL "linux-x64")
   foreach(check IN ITEMS paths-exist:paths settings-documented:settings cited-tests-exist:cited-tests
-                         libraries-listed:libraries platforms-listed:platforms)
+                         libraries-listed:libraries platforms-listed:platforms
+                         declarations-copied:declarations)
     string(REPLACE ":" ";" check "${check}")
     list(GET check 0 name)
     list(GET check 1 command)
@@ -142,5 +160,8 @@ if(LULLWATCH_TARGET STREQUAL "linux-x64")
   # target; a target or ON word that no preset builds stops the configure; a
   # test preset that runs no test fails.
   add_test(NAME tree.presets COMMAND "${LULLWATCH_ROOT}/build-tools/internal/presets_test.sh" "${LULLWATCH_ROOT}")
-  set_tests_properties(tree.presets PROPERTIES LABELS build)
+  # The release needs every folder the presets mark for it.
+  add_test(NAME tree.release-folders
+    COMMAND "${LULLWATCH_ROOT}/build-tools/internal/release_folders_test.sh" "${LULLWATCH_ROOT}")
+  set_tests_properties(tree.presets tree.release-folders PROPERTIES LABELS build)
 endif()

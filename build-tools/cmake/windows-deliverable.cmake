@@ -42,6 +42,27 @@ if(NOT binary_dir_at EQUAL 0)  # a build directory outside the tree
 endif()
 enable_language(RC)
 
+# The folders of this machine that a DLL's debug information may not name
+# (the prefix maps above, and Zig's and the JDK's, give them fixed names),
+# one a line, for pe-check: the tree, the build folder, the cache of pinned
+# files, HOME, Zig's lib and the temporary folder, where a compiler may
+# leave its objects.
+execute_process(COMMAND "${LULLWATCH_ROOT}/build-tools/internal/cache-dir.sh"
+  OUTPUT_VARIABLE cache_dir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(machine_roots "${LULLWATCH_ROOT}" "${CMAKE_BINARY_DIR}" "${cache_dir}" "$ENV{HOME}")
+if(LULLWATCH_ZIG)
+  get_filename_component(zig_lib "${LULLWATCH_ZIG}/../lib" ABSOLUTE)
+  list(APPEND machine_roots "${zig_lib}")
+endif()
+if(DEFINED ENV{TMPDIR})
+  list(APPEND machine_roots "$ENV{TMPDIR}")
+else()
+  list(APPEND machine_roots /tmp)
+endif()
+list(JOIN machine_roots "\n" machine_roots)
+set(LULLWATCH_MACHINE_ROOTS "${CMAKE_BINARY_DIR}/machine-roots.txt")
+file(CONFIGURE OUTPUT "${LULLWATCH_MACHINE_ROOTS}" CONTENT "${machine_roots}\n" @ONLY)
+
 set(LULLWATCH_DEBUG_DIR "${LULLWATCH_ROOT}/dist/debug/${LULLWATCH_TARGET}")
 
 # lullwatch_windows_deliverable(<name> DESCRIPTION <text>)
@@ -57,6 +78,18 @@ function(lullwatch_windows_deliverable name)
   target_sources(${name} PRIVATE "${rc}")
 
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+  # Before anything of a DLL compiles, what it compiles from outside the tree
+  # is checked against its pin again: the Windows JDK's headers
+  # (fetch-jdk.sh) and on arm64 the unpacked Zig (fetch-zig.sh, about 4 s a
+  # build), whose headers and C runtime reach every DLL.
+  if(NOT TARGET pinned_source_check)
+    set(checks COMMAND "${LULLWATCH_ROOT}/build-tools/jvm/fetch-jdk.sh" ${LULLWATCH_WINDOWS_JDK} >/dev/null)
+    if(LULLWATCH_ZIG)
+      list(APPEND checks COMMAND "${LULLWATCH_ROOT}/build-tools/toolchains/fetch-zig.sh" >/dev/null)
+    endif()
+    add_custom_target(pinned_source_check ${checks} COMMENT "Checking the unpacked JDK and toolchain against their pins")
+  endif()
+  add_dependencies(${name} pinned_source_check)
   set(major ${LULLWATCH_WINDOWS_MAJOR})
   set(minor ${LULLWATCH_WINDOWS_MINOR})
   target_link_options(${name} PRIVATE -no-pthread
@@ -75,15 +108,6 @@ function(lullwatch_windows_deliverable name)
       COMMENT "Moving the PDB of ${name}.dll to ${LULLWATCH_DEBUG_DIR}"
       VERBATIM)
     set_target_properties(${name} PROPERTIES LULLWATCH_DEBUG_FILE "${debug_file}")
-    # Before anything of a DLL compiles, the unpacked Zig is checked against
-    # its pinned tarball again (fetch-zig.sh, about 4 s a build): an edit
-    # there would reach every DLL through its headers and C runtime.
-    if(NOT TARGET zig_source_check)
-      add_custom_target(zig_source_check
-        COMMAND "${LULLWATCH_ROOT}/build-tools/toolchains/fetch-zig.sh" >/dev/null
-        COMMENT "Checking the unpacked Zig against its pinned tarball")
-    endif()
-    add_dependencies(${name} zig_source_check)
     return()
   endif()
   target_link_options(${name} PRIVATE "LINKER:--no-insert-timestamp,--disable-auto-image-base")

@@ -3,7 +3,8 @@
 # arm64 Wine roots, the x86 guest's images), on a scratch cache whose path
 # holds a space: the prune removes exactly the systems unused for a week,
 # whatever their paths, and a user waits for a prune under way rather than
-# take, or mark ready again, a system it is removing.
+# take, or mark ready again, a system it is removing; a new system replaces
+# what a prune cut short left.
 #   cache_prune_test.sh
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,6 +35,14 @@ fi
 wait
 [ ! -e "$cache/going" ] || fail "a user marked a system being pruned: $(ls -A "$cache/going")"
 cached_ready "$cache/recent" || fail "a ready system was not taken"
+
+# A build that ends where a prune was cut short (its ready mark gone, part
+# of the system left): the new system takes the folder's place, not a place
+# inside it.
+mkdir -p "$cache/cut/root/old" "$cache/cut.building/root/new"
+cache_install "$cache/cut.building" "$cache/cut"
+[ -e "$cache/cut/root/new" ] && [ ! -e "$cache/cut/root/old" ] && [ ! -e "$cache/cut/cut.building" ] \
+  || fail "a new system was put inside what a prune cut short left: $(cd "$cache/cut" && find . | head)"
 
 [ "$failures" -eq 0 ] && echo "cache prune: all cases as expected"
 exit $((failures > 0))

@@ -45,6 +45,15 @@ cached_ready() {
   return $ready
 }
 
+# cache_install WORK FINAL: the system built in WORK becomes FINAL, in place
+# of whatever a build or prune cut short left there (never inside it, where
+# a ready mark would then stand beside a broken system). Call it holding
+# the cache's lock alone.
+cache_install() {
+  rm -rf --one-file-system "$2"
+  mv "$1" "$2"
+}
+
 # prune_unused CACHE: removes the systems of CACHE that no run has used for a
 # week, each one's ready mark first, so that a half-removed system never
 # looks ready. Call it holding CACHE's lock alone.

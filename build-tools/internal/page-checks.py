@@ -7,8 +7,14 @@
   cited-tests  every test the Markdown pages cite exists
   libraries    README.md's table of libraries has one row for each folder of
                jni/, each linking a page that exists
-  platforms    README.md's table of JVMs is loader/platforms.tsv's, row for
-               row, and the Maven coordinates it gives name this VERSION
+  platforms    README.md's "Which file for which JVM": its table of JVMs is
+               loader/platforms.tsv's, row for row, the section names exactly
+               the folders the release needs (CMakePresets.json's "release"
+               lists: the JVMs' and the universal Mac one), and the Maven
+               coordinates it gives name this VERSION
+  declarations  every Java block of a library's page is the Java declaration
+               it links (host-java/src/), comments left out: the whole class
+               where the page says to copy it as it stands, else a part of it
 
     page-checks.py CHECK [ROOT]
 """
@@ -17,6 +23,8 @@ import os
 import re
 import subprocess
 import sys
+
+import presets
 
 
 def tracked(root, *patterns):
@@ -208,10 +216,11 @@ def check_libraries(root):
     return problems, f"{LIBRARIES_PAGE}'s table of libraries: one row for each of {len(folders)} folders of jni/, each page there"
 
 
-# platforms: README.md's table whose first column is headed "JVM on" gives,
-# for each JVM, its OS (the table's `os` in words: Windows, macOS), its
-# `os.arch`, its classifier and its folder of the archive; every version in
-# the coordinates and POM snippets of the page
+# platforms: README.md's section "Which file for which JVM" names (as
+# `folder/`) exactly the release folders; in it, the table whose first column
+# is headed "JVM on" gives, for each JVM, its OS (the table's `os` in words:
+# Windows, macOS), its `os.arch`, its classifier and its folder of the
+# archive; every version in the coordinates and POM snippets of the page
 # (`com.lullwatch:lullwatch-natives:<version>`, `<version>...</version>`) is VERSION's.
 PLATFORMS_PAGE = "README.md"
 
@@ -221,13 +230,22 @@ def check_platforms(root):
     import maven_repo
     import release_files
     text = read(root, PLATFORMS_PAGE)
+    section = re.search(r"^## Which file for which JVM\n(.*?)(?=^## )", text, re.M | re.S)
+    section = section.group(1) if section else ""
     table = [(cells[0].lower(), cells[1].strip("`"), cells[3].strip("`").rstrip("/"), cells[2].strip("`"))
-             for cells in table_rows(text, "JVM on") if len(cells) == 4]
+             for cells in table_rows(section, "JVM on") if len(cells) == 4]
     want = [(p["os"], p["arch"], p["folder"], p["classifier"]) for p in release_files.platforms(root)]
     problems = []
     if table != want:
         problems.append(f"{PLATFORMS_PAGE}'s table of JVMs (headed 'JVM on') is not loader/platforms.tsv's rows, in its "
                         f"order: the page has {table}, loader/platforms.tsv {want}")
+    # A folder of dist/ is named for its target: os-cpu.
+    named = set(re.findall(r"`([a-z0-9]+-[a-z0-9-]+)/`", section))
+    required = set(presets.lists(root)["RELEASE_FOLDERS"])
+    problems += [f"{PLATFORMS_PAGE} tells a JVM to take {folder}/, which the release does not need"
+                 for folder in sorted(named - required)]
+    problems += [f"{PLATFORMS_PAGE}'s \"Which file for which JVM\" does not name {folder}/, which the release needs"
+                 for folder in sorted(required - named)]
     version = maven_repo.version(root)
     coordinates = re.findall(r"%s:%s:([^:\s\"`]+)" % (re.escape(maven_repo.GROUP), re.escape(maven_repo.ARTIFACT)), text)
     versions = coordinates + re.findall(r"<version>([^<]*)</version>", text)
@@ -236,11 +254,47 @@ def check_platforms(root):
     if not coordinates:
         problems.append(f"{PLATFORMS_PAGE} gives no coordinates {maven_repo.GROUP}:{maven_repo.ARTIFACT}:{version}")
     return problems, (f"{PLATFORMS_PAGE}'s table of JVMs is loader/platforms.tsv's {len(want)} rows; "
-                      f"its {len(versions)} versions of {maven_repo.ARTIFACT} are VERSION's")
+                      f"it names the {len(required)} folders the release needs; its {len(versions)} versions of {maven_repo.ARTIFACT} are VERSION's")
+
+
+JAVA_BLOCK = re.compile(r"^```java\n(.*?)^```", re.M | re.S)
+DECLARATION_LINK = re.compile(r"\]\(((?:\.\./)*host-java/src/[^)\s]+\.java)\)")
+
+
+def java_tokens(text):
+    """Java source as the compiler reads it, comments left out and every run
+    of white space one space."""
+    text = re.sub(r"/\*.*?\*/|//[^\n]*", " ", text, flags=re.S)
+    return " ".join(text.split())
+
+
+def check_declarations(root):
+    problems, blocks = [], 0
+    for page in tracked(root, "jni/*/*.md"):
+        text = read(root, page)
+        found = JAVA_BLOCK.findall(text)
+        if not found:
+            continue
+        links = DECLARATION_LINK.findall(text)
+        if not links:
+            problems.append(f"{page}: Java blocks, but no link to their declaration in host-java/src/")
+            continue
+        source = os.path.normpath(os.path.join(os.path.dirname(page), links[0]))
+        declaration = java_tokens(read(root, source))
+        whole = "as it stands" in text
+        for block in found:
+            blocks += 1
+            shown = java_tokens(block)
+            if whole and shown != declaration:
+                problems.append(f"{page}: its Java block is not {source} as it stands (comments aside)")
+            elif not whole and shown not in declaration:
+                problems.append(f"{page}: its Java block is no part of {source} (comments aside)")
+    return problems, f"{blocks} Java blocks of the libraries' pages: each the declaration it links"
 
 
 CHECKS = {"paths": check_paths, "settings": check_settings, "cited-tests": check_cited_tests,
-          "libraries": check_libraries, "platforms": check_platforms}
+          "libraries": check_libraries, "platforms": check_platforms,
+          "declarations": check_declarations}
 
 
 def main(args):

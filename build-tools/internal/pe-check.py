@@ -14,7 +14,11 @@
   no debug sections, with a .gnu_debuglink naming the split debug file; or,
   for a DLL whose debug information is a PDB (arm64, linked by lld), a
   CodeView record that names the PDB by its file name alone, with its GUID
-  and age.
+  and age, and a PDB that names no folder of the machine that built it
+  (--machine-roots: each found byte for byte, whatever its name holds).
+
+--self-test checks the DLL and then copies of it (and of its debug file),
+each changed in one of those points (mutations()): each copy must fail.
 
 Reads what GNU objdump (mingw's binutils) or llvm-objdump prints (the arm64
 DLLs: mingw's binutils do not read them); the symbols that name TLS
@@ -28,6 +32,7 @@ import re
 import struct
 import subprocess
 import sys
+import tempfile
 import zlib
 
 from pdb_identity import info_stream_offset
@@ -183,20 +188,42 @@ def pdb_identity(path):
     return data[at + 12:at + 28], struct.unpack_from("<I", data, at + 8)[0]
 
 
-# What a PDB may name by an absolute path: the tree, Zig's headers and the JDK,
-# by the fixed names the build gives them (a path of the machine that built it
-# would make the PDB differ from one machine, cache or user to the next).
-PDB_PATH_PREFIXES = (b"/lullwatch-natives/", b"/zig/lib/", b"/jdk/")
+# The bytes that can go on a file or folder name beyond a root's last one:
+# a root's name found with one of these after it is part of a longer name.
+NAME_BYTES = frozenset(b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._+~@-") | frozenset(range(0x80, 0x100))
 
 
-def pdb_machine_paths(path):
-    """The absolute paths in a PDB that are not under PDB_PATH_PREFIXES."""
-    with open(path, "rb") as f:
-        data = f.read()
-    # Two folders deep at least: the PDB's own stream names (/names,
-    # /LinkInfo, /src/headerblock) are not paths.
-    found = {m.group(0) for m in re.finditer(rb"(?<![\x21-\x7e])(?:/[\w.+~@ -]+){3,}", data)}
-    return sorted(p.decode(errors="replace") for p in found if not p.startswith(PDB_PATH_PREFIXES))
+def machine_roots(path):
+    """The folders of the machine that built a DLL (one a line of the file at
+    path), each as given and as the file system resolves it: its debug
+    information may name none of them, as the build maps them to fixed names."""
+    roots = set()
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            root = line.rstrip("\n").rstrip("/")
+            if root:  # "/" is no root: it would match every absolute path
+                roots.update({root, os.path.realpath(root)} - {"/"})
+    return sorted(roots)
+
+
+def machine_paths(data, roots):
+    """Each place in data that names one of roots, byte for byte: the root
+    as a whole name (not the start of a longer one), whatever comes before
+    it (a quote, -I, =) and whatever its names are made of (spaces,
+    brackets, UTF-8), up to the end of the string it is in."""
+    found = set()
+    for root in roots:
+        name = os.fsencode(root)
+        at = data.find(name)
+        while at >= 0:
+            end = at + len(name)
+            if end == len(data) or data[end] not in NAME_BYTES:
+                stop = end
+                while stop < len(data) and data[stop] >= 0x20 and data[stop] not in b"\x7f\"'":
+                    stop += 1
+                found.add(data[at:stop].decode(errors="replace"))
+            at = data.find(name, at + 1)
+    return sorted(found)
 
 
 def pdb_symbols(pdbutil, path, pe):
@@ -251,10 +278,11 @@ def shipping_checks(a, imports):
             found = f"{record[0]} with GUID {record[1].hex()} and age {record[2]}" if record else "missing"
             errors.append(f"the CodeView record is {found}, want {want_record[0]} with the PDB's GUID "
                           f"{guid.hex()} and age {age}")
-        machine_paths = pdb_machine_paths(a.debug_file)
-        if machine_paths:
-            errors.append(f"the PDB names {len(machine_paths)} paths of the machine that built it: "
-                          + ", ".join(machine_paths[:5]))
+        with open(a.debug_file, "rb") as f:
+            found = machine_paths(f.read(), a.roots)
+        if found:
+            errors.append(f"the PDB names {len(found)} paths of the machine that built it: "
+                          + ", ".join(found[:5]))
         pdbutil = re.sub(r"objdump(-\d+)?$", r"pdbutil\1", a.objdump)
         table = pdb_symbols(pdbutil, a.debug_file, pe)
     elif a.debug_file:
@@ -345,21 +373,8 @@ def parse_objdump(text):
     return machine, exports, imports
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--objdump", required=True)
-    ap.add_argument("--machine", required=True, help="i386, x86-64 or arm64")
-    ap.add_argument("--exports", help="the .def's export names, one a line, exactly the DLL's")
-    ap.add_argument("--allow", action="append", default=[], help="a further DLL that may be imported")
-    ap.add_argument("--require", action="append", default=[], help="DLL:symbol that must be imported")
-    ap.add_argument("--exact-imports", action="append", default=[],
-                    help="a DLL from which only the --require'd symbols may be imported")
-    ap.add_argument("--windows-version", help="MAJOR.MINOR the PE header must ask for")
-    ap.add_argument("--version", help="the version the VERSIONINFO resource must carry")
-    ap.add_argument("--debug-file", help="the split debug file the DLL must link to")
-    ap.add_argument("dll")
-    a = ap.parse_args()
-
+def check(a, say=print):
+    """The errors of the DLL a.dll, as the arguments a ask; say prints what it found."""
     text = subprocess.run([a.objdump, "-p", a.dll], check=True, capture_output=True, text=True).stdout
     fmt, exports, imports = parse_objdump(text)
     errors = []
@@ -389,16 +404,152 @@ def main():
         if found - wanted:
             errors.append(f"imports more than it should from {exact}: " + ", ".join(sorted(found - wanted)))
 
-    print(f"{a.dll}: {fmt}")
-    print("  exports: " + ", ".join(sorted(exports)))
+    say(f"{a.dll}: {fmt}")
+    say("  exports: " + ", ".join(sorted(exports)))
     for dll in sorted(imports):
         exact = dll.lower() in {e.lower() for e in a.exact_imports}
         listed = ": " + ", ".join(sorted(imports[dll])) if exact else ""
-        print(f"  imports {dll}: {len(imports[dll])} symbols{listed}")
+        say(f"  imports {dll}: {len(imports[dll])} symbols{listed}")
     shipping_errors, lines = shipping_checks(a, imports)
-    errors += shipping_errors
     for line in lines:
-        print(line)
+        say(line)
+    return errors + shipping_errors
+
+
+def mutations(a):
+    """[(what, DLL bytes, debug file bytes, further roots, the error it must give)]:
+    copies of the DLL and its debug file, each changed in one point that
+    the check promises to see."""
+    pe = Pe(a.dll)
+    dll = bytes(pe.data)
+    with open(a.debug_file, "rb") as f:
+        debug = f.read()
+
+    def offset(rva):
+        for va, vsize, raw, _ in pe.sections:
+            if va <= rva < va + vsize:
+                return raw + rva - va
+        raise ValueError(f"RVA {rva:#x} is in no section")
+
+    def patched(data, at, new):
+        return data[:at] + new + data[at + len(new):]
+
+    def u32(rva):
+        return struct.unpack_from("<I", dll, offset(rva))[0]
+
+    cases = []
+    # An import from a DLL that a user's Windows lacks, in the place of kernel32's.
+    at = next(offset(u32(rva + 12)) for rva in range(pe.directories[1][0], 1 << 32, 20)
+              if dll[offset(u32(rva + 12)):][:13].lower() == b"kernel32.dll\0")
+    cases.append(("an import from libgcc_s.dll", patched(dll, at, b"libgcc_s.dll"), debug, [],
+                  "neither a system DLL nor allowed"))
+    # An export the .def does not list: the first name, its last letter changed.
+    exports = pe.directories[0][0]
+    first_function, name = u32(u32(exports + 28)), offset(u32(u32(exports + 32)))
+    last = dll.index(b"\0", name) - 1
+    cases.append(("an export the .def does not list", patched(dll, last, b"Y" if dll[last:last + 1] == b"X" else b"X"),
+                  debug, [], "unexpected exports"))
+    # The resource directory's RT_VERSION entry renumbered: no VERSIONINFO.
+    resources = offset(pe.directories[2][0])
+    named, ids = struct.unpack_from("<HH", dll, resources + 12)
+    entry = next(resources + 16 + 8 * i for i in range(named + ids)
+                 if struct.unpack_from("<I", dll, resources + 16 + 8 * i)[0] == 16)
+    cases.append(("no VERSIONINFO", patched(dll, entry, struct.pack("<I", 0x7FFF)), debug, [],
+                  "no VERSIONINFO resource"))
+    # The OS version the PE header asks for, one more.
+    optional = struct.unpack_from("<I", dll, 0x3C)[0] + 24
+    cases.append(("another OS version", patched(dll, optional + 40, struct.pack("<H", pe.os_major + 1)), debug, [],
+                  "PE OS and subsystem version"))
+    # The first TLS callback: an exported function of ours.
+    slot = pe.tls_callbacks()[0][0] - pe.image_base
+    cases.append(("a TLS callback of ours", patched(dll, offset(slot), struct.pack(
+        "<Q" if pe.pe32plus else "<I", pe.image_base + first_function)), debug, [], "is not the C runtime's own"))
+    # The link to the debug file: the PDB's age in the CodeView record, or the
+    # CRC of .gnu_debuglink.
+    name = os.fsencode(os.path.basename(a.debug_file))
+    if a.debug_file.endswith(".pdb"):
+        at = dll.index(b"RSDS") + 20
+        cases.append(("another PDB age", patched(dll, at, struct.pack("<I", struct.unpack_from("<I", dll, at)[0] + 1)),
+                      debug, [], "the CodeView record is"))
+    else:
+        at = dll.index(name + b"\0") + ((len(name) + 1 + 3) & ~3)
+        cases.append(("another debug file CRC", patched(dll, at, bytes([dll[at] ^ 1])), debug, [],
+                      ".gnu_debuglink is"))
+    if a.debug_file.endswith(".pdb"):
+        # A path of the machine written over the PDB's longest path of the
+        # tree (the rest of it made a control byte, which ends a name and
+        # keeps the PDB readable), from each root the build names, and in
+        # the shapes a compiler and linker leave one, under roots of awkward names.
+        paths = [m for m in re.finditer(rb"/lullwatch-natives/[^\0]*", debug)]
+        longest = max(paths, key=lambda m: len(m.group(0)))
+        shapes = [(f"{root}/ccA1b2.o", [], f"a path under {root}") for root in a.roots] + [
+            ("/tmp/ccA1b2.o", ["/tmp"], "a temporary object of the compiler"),
+            ("-I/home/ann/include", ["/home/ann"], "an include option"),
+            ("-ffile-prefix-map=/home/ann/tree=/x", ["/home/ann/tree"], "a prefix map's folder"),
+            ('"/home/ann/tree/a.cpp"', ["/home/ann/tree"], "a quoted path"),
+            ("/srv/ci (2)/tree/a.cpp", ["/srv/ci (2)"], "a folder with a space and brackets"),
+            ("/home/j\u00fcrgen/tree/a.cpp", ["/home/j\u00fcrgen"], "a non-ASCII name"),
+        ]
+        for path, roots, what in shapes:
+            new = path.encode()
+            if len(new) > len(longest.group(0)):
+                raise SystemExit(f"pe-check: {what} is longer than the PDB's longest path")
+            changed = patched(debug, longest.start(), new.ljust(len(longest.group(0)), b"\x01"))
+            cases.append((what, dll, changed, roots, "paths of the machine that built it"))
+    return cases
+
+
+def self_test(a):
+    """The check passes the DLL as built and fails each copy of mutations()."""
+    errors = check(a)
+    if errors:
+        for e in errors:
+            print("FAIL " + e)
+        return 1
+    failed = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        for what, dll, debug, roots, want in mutations(a):
+            changed = argparse.Namespace(**vars(a))
+            changed.dll = os.path.join(tmp, os.path.basename(a.dll))
+            changed.debug_file = os.path.join(tmp, os.path.basename(a.debug_file))
+            changed.roots = a.roots + roots
+            for path, data in ((changed.dll, dll), (changed.debug_file, debug)):
+                with open(path, "wb") as f:
+                    f.write(data)
+            found = check(changed, say=lambda line: None)
+            print(f"  with {what}: " + ("; ".join(found) or "passes"))
+            if not any(want in e for e in found):
+                print(f"FAIL the check does not see {what}")
+                failed = 1
+    return failed
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--objdump", required=True)
+    ap.add_argument("--machine", required=True, help="i386, x86-64 or arm64")
+    ap.add_argument("--exports", help="the .def's export names, one a line, exactly the DLL's")
+    ap.add_argument("--allow", action="append", default=[], help="a further DLL that may be imported")
+    ap.add_argument("--require", action="append", default=[], help="DLL:symbol that must be imported")
+    ap.add_argument("--exact-imports", action="append", default=[],
+                    help="a DLL from which only the --require'd symbols may be imported")
+    ap.add_argument("--windows-version", help="MAJOR.MINOR the PE header must ask for")
+    ap.add_argument("--version", help="the version the VERSIONINFO resource must carry")
+    ap.add_argument("--debug-file", help="the split debug file the DLL must link to")
+    ap.add_argument("--machine-roots", help="a file naming, one a line, the folders of the machine that built "
+                    "the DLL (the tree, the build folder, the cache, HOME, Zig's lib, the temporary folder), "
+                    "which its PDB must not name")
+    ap.add_argument("--self-test", action="store_true",
+                    help="check the DLL, then copies of it (and of its debug file) changed in each point "
+                         "the check promises to see: each must fail")
+    ap.add_argument("dll")
+    a = ap.parse_args()
+    a.roots = machine_roots(a.machine_roots) if a.machine_roots else []
+    if a.self_test:
+        if not (a.debug_file and a.version and a.windows_version and a.exports):
+            ap.error("--self-test needs --debug-file, --version, --windows-version and --exports")
+        return self_test(a)
+    errors = check(a)
     for e in errors:
         print("FAIL " + e)
     return 1 if errors else 0

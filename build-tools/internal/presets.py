@@ -6,8 +6,9 @@ what each is for. A configure preset says the latter in its vendor object
 
   "deliverables": true   it builds what a Java host loads; build-tools/build.sh
                          builds it
-  "release": true        the release archive needs what it builds
-                         (build-tools/release.sh fails without it)
+  "release": [folders]   the folders of dist/ it builds that the release
+                         archive needs (build-tools/release.sh fails
+                         without one of them)
   "jvm": true            a real JVM runs its Java tests and programs
                          (lullwatch.cmake reads this one itself); the first
                          such also builds the natives loader that the Maven
@@ -15,7 +16,7 @@ what each is for. A configure preset says the latter in its vendor object
 
     presets.py    prints one line a list, its name then its presets:
                     DELIVERABLE_PRESETS  configure presets with deliverables
-                    RELEASE_PRESETS      configure presets with release
+                    RELEASE_FOLDERS      every preset's release folders
                     TEST_PRESETS         every test preset (build-tools/test.sh)
                     JVM_PRESETS          configure presets with jvm
 
@@ -29,26 +30,37 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
-def main(args):
-    if args:
-        sys.exit(__doc__)
-    with open(os.path.join(ROOT, "CMakePresets.json"), encoding="utf-8") as f:
+def lists(root=ROOT):
+    """{list name: [names]} of the presets' lists (the docstring's)."""
+    with open(os.path.join(root, "CMakePresets.json"), encoding="utf-8") as f:
         presets = json.load(f)
     configure = [p for p in presets["configurePresets"] if not p.get("hidden")]
 
     def marked(field):
         return [p["name"] for p in configure if p.get("vendor", {}).get("lullwatch", {}).get(field) is True]
 
-    lists = {
+    folders = []
+    for p in configure:
+        release = p.get("vendor", {}).get("lullwatch", {}).get("release", [])
+        if not isinstance(release, list) or not all(isinstance(f, str) and f for f in release):
+            sys.exit(f"presets.py: preset {p['name']}: \"release\" is not a list of folders")
+        folders += release
+    found = {
         "DELIVERABLE_PRESETS": marked("deliverables"),
-        "RELEASE_PRESETS": marked("release"),
+        "RELEASE_FOLDERS": folders,
         "TEST_PRESETS": [p["name"] for p in presets["testPresets"] if not p.get("hidden")],
         "JVM_PRESETS": marked("jvm"),
     }
-    for name, names in lists.items():
+    for name, names in found.items():
         if not names:
             sys.exit(f"presets.py: CMakePresets.json gives no preset for {name}")
-    for name, names in lists.items():
+    return found
+
+
+def main(args):
+    if args:
+        sys.exit(__doc__)
+    for name, names in lists().items():
         print(name, *names)
 
 

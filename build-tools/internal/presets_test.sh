@@ -11,10 +11,7 @@ cd "$1"
 source build-tools/internal/script-lib.sh
 source build-tools/internal/test-lib.sh
 
-copy=$work/tree
-mkdir -p "$copy"
-tree_copy "$copy"
-cd "$copy"
+into_tree_copy
 # Each preset is named after the target it builds.
 mapfile -t targets < <(cmake --list-presets | sed -n 's/^ *"\([^"]*\)".*/\1/p')
 [ ${#targets[@]} -gt 1 ] || fail "cmake --list-presets named no presets: $(cmake --list-presets 2>&1)"
@@ -69,8 +66,8 @@ else
 fi
 
 # A misspelt word beside one that names this build's target.
-mkdir -p "$copy/jni/misspelt"
-echo 'lullwatch_test(misspelt.test.never ON linux-x64 windwos COMMAND true)' >"$copy/jni/misspelt/CMakeLists.txt"
+mkdir -p "$PWD/jni/misspelt"
+echo 'lullwatch_test(misspelt.test.never ON linux-x64 windwos COMMAND true)' >"$PWD/jni/misspelt/CMakeLists.txt"
 if configure linux-x64; then
   fail "a library's ON list with the word windwos configured"
 else

@@ -29,12 +29,12 @@ rm -rf "$work"
 mkdir -p "$copy"
 tree_copy "$copy"
 # Another cache as well, at a path with a space, holding only what was
-# fetched (the pinned tarballs and wheels, libc++'s headers): Zig and the
-# Java runtimes are unpacked there afresh, and Zig builds its C runtime
-# there anew, from another folder.
+# fetched (the pinned tarballs, wheels and .deb, each in its hash's folder):
+# Zig, the Java runtimes and libc++'s headers are unpacked there afresh, and
+# Zig builds its C runtime there anew, from another folder.
 cache="$work/another cache"
 machine_cache=$(build-tools/internal/cache-dir.sh)
-(cd "$machine_cache" && find . -mindepth 1 -maxdepth 2 \( -name '*.tgz' -o -name '*.tar.xz' -o -name '*.whl' -o -name 'libc++-*' \) -print0 \
+(cd "$machine_cache" && find . -mindepth 3 -maxdepth 3 \( -name '*.tgz' -o -name '*.tar.xz' -o -name '*.whl' -o -name '*.deb' \) -print0 \
   | tar --null --files-from=- -cf -) | (mkdir -p "$cache" && tar -C "$cache" -xf -)
 builds=$(python3 build-tools/internal/release_files.py builds)
 # The archive names the commit and takes its time: the copy reads them from

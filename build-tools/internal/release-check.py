@@ -167,7 +167,7 @@ def main():
                 check = subprocess.run(
                     [sys.executable, os.path.join(ROOT, "build-tools", "internal", "pe-check.py"),
                      "--objdump", fields["objdump"], "--machine", fields["machine"], "--version", version,
-                     "--debug-file", debug,
+                     "--debug-file", debug, "--machine-roots", fields["machine-roots"],
                      # Exports and exact imports are each library's own PE check's.
                      *[arg for allowed in fields.get("allow-imports", "").split() for arg in ("--allow", allowed)],
                      path],

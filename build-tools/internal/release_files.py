@@ -5,7 +5,7 @@ notices that go with it; read by build-tools/release.sh and release-check.py.
 - dist/release-files/<target>/<file>.txt: one release file each, "key=value"
   lines (file, class, description, size-goal, note, allow-imports; for a DLL
   its debug file in dist/debug/<target>/ and how pe-check reads it: debug,
-  machine, objdump; and what makes it: preset, built-by), written by
+  machine, objdump, machine-roots; and what makes it: preset, built-by), written by
   lullwatch_release_file in build-tools/cmake/library-targets.cmake;
 - what a Java developer needs beside them, in the release under the same
   paths as in this tree (so the pages' links hold): the Java source
@@ -43,6 +43,8 @@ import re
 import subprocess
 import sys
 import textwrap
+
+import presets
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -92,12 +94,19 @@ def notices(root=ROOT):
 
 def platforms(root=ROOT):
     """[{os, arch, folder, classifier}] of loader/platforms.tsv, in its order:
-    the one table of the JVMs the libraries are built for."""
+    the one table of the JVMs the libraries are built for. Each folder is one
+    that a preset builds for the release (CMakePresets.json's "release"
+    lists), which also name folders that are no JVM's (macos-universal)."""
     with open(os.path.join(root, "loader", "platforms.tsv"), encoding="utf-8") as f:
         lines = [line.rstrip("\n").split("\t") for line in f if line.strip()]
     header, rows = lines[0], lines[1:]
     if header != ["os", "arch", "folder", "classifier"] or any(len(row) != 4 for row in rows):
         sys.exit("loader/platforms.tsv: a header os, arch, folder, classifier, then rows of four fields, tab-separated")
+    released = presets.lists(root)["RELEASE_FOLDERS"]
+    for row in rows:
+        if row[2] not in released:
+            sys.exit(f"loader/platforms.tsv names the folder {row[2]}/, which no preset of CMakePresets.json "
+                     f"builds for the release (its \"release\" lists: {' '.join(released)})")
     return [dict(zip(header, row)) for row in rows]
 
 

@@ -7,8 +7,8 @@ presets_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # The presets, read from CMakePresets.json (internal/presets.py says how):
 # DELIVERABLE_PRESETS, those that build what a Java host loads (build.sh);
-# TEST_PRESETS, every test preset (test.sh); RELEASE_PRESETS, those whose
-# release files the release archive needs (release.sh); JVM_PRESETS, those
+# TEST_PRESETS, every test preset (test.sh); RELEASE_FOLDERS, the folders of
+# dist/ that the release archive needs (release.sh); JVM_PRESETS, those
 # where a real JVM runs, which build the natives loader.
 presets_lists=$(python3 "$presets_dir/presets.py") || return 1
 while read -r presets_list presets_names; do

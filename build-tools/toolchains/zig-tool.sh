@@ -20,7 +20,8 @@
 #     then made from the DLL's bytes (internal/pdb_identity.py says why), so
 #     that the DLL is the same wherever the caches are;
 #   - the C runtime's archives and objects, which Zig built into its cache,
-#     are taken as copies without debug information and with plain member
+#     are checked against the SHA-256 each had when a link first took it, and
+#     taken as copies without debug information and with plain member
 #     names (zig-crt.py says why), kept in the build tree by Zig's hash and
 #     given to lld by file name from the DLL's staging folder;
 #   - unreferenced code and data are dropped and identical functions folded
@@ -86,7 +87,7 @@ crt() {
 }
 
 link_dll() {
-  local out="" implib="" implib_name args=() stage name line words kept=() word value here rel
+  local out="" implib="" implib_name args=() stage name line words kept=() word value here rel taken problems
   while [ $# -gt 0 ]; do
     case $1 in
       -o) out=$2; shift 2; continue ;;
@@ -113,6 +114,19 @@ link_dll() {
   line=${line//"$zig_lib"/@zig_lib@}
   line=${line//"$build_dir"/@build_dir@}
   read -ra words <<<"${line#lld-link }"
+  # What the link takes from Zig's global cache, which Zig built there
+  # itself and nothing there vouches for: each file against the SHA-256 noted
+  # when a DLL's link first took it (tree-check.py keeps the list).
+  taken=()
+  for word in "${words[@]}"; do
+    [[ $word != @zig_cache@/global/* || $word == */compiler_rt.lib ]] || taken+=("$zig_cache${word#@zig_cache@}")
+  done
+  if [ ${#taken[@]} -gt 0 ] && ! problems=$(python3 "$(dirname "$0")/../internal/tree-check.py" \
+      --manifest "$zig_cache/global.sha256" "$zig_cache/global" "${taken[@]}"); then
+    echo "zig-tool: Zig's cache $zig_cache/global does not hold what Zig built there: $problems." \
+      "Remove $zig_cache to have Zig build it again." >&2
+    exit 1
+  fi
   for word in "${words[@]}"; do
     word=${word//@zig_cache@/$zig_cache}
     word=${word//@zig_lib@/$zig_lib}

@@ -27,6 +27,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../internal/debian-build.sh"
+source "$here/../../internal/private-apt.sh"
 cache=$("$here/../../internal/cache-dir.sh")/arm64-wine
 
 die() {
@@ -34,7 +35,8 @@ die() {
   exit 1
 }
 
-key=$(cat "$here/root.sh" "$here/qemu-wine.sh" "$here/../../internal/debian-build.sh" | sha256sum | cut -c1-16)
+key=$(cat "$here/root.sh" "$here/qemu-wine.sh" "$here/../../internal/debian-build.sh" "$here/../../internal/private-apt.sh" \
+  | sha256sum | cut -c1-16)
 mkdir -p "$cache" 2>/dev/null || true
 if [ -d "$cache" ] && cached_ready "$cache/$key"; then
   cd "$cache/$key" && pwd
@@ -58,23 +60,20 @@ root=$work/root
 apt_dir=$work/apt
 build_name="arm64 Wine" build_log=$work/build.log
 rm -rf --one-file-system "$work"
-mkdir -p "$root" "$apt_dir/sources" "$apt_dir/preferences" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/log"
-: >"$apt_dir/status"
+mkdir -p "$root"
+private_apt "$apt_dir"
 
 # Debian's archives (the main one, its updates and security suites), for
-# arm64, checked against Debian's keys. apt runs on a state of its own: it
-# resolves wine64's dependencies as for an empty arm64 system and touches
-# nothing of the machine's own.
+# arm64, checked against Debian's keys. apt runs on a state of its own
+# (private-apt.sh): it resolves wine64's dependencies as for an empty arm64
+# system, and touches nothing of the machine's own nor runs its hooks.
 mapfile -t archives < <(debian_archives)
 printf '%s\n' "${archives[@]}" | grep -q ' bookworm$' || die "no Debian bookworm archive in this machine's apt sources"
 printf '%s\n' "${archives[@]}" | awk '{
   printf "Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nArchitectures: arm64 amd64\n", $1, $2
   printf "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\n" }' >"$apt_dir/sources/debian.sources"
-apt_opts=(-q -o APT::Architecture=arm64 -o APT::Architectures::=arm64 -o APT::Architectures::=amd64
-  -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/sources"
-  -o Dir::Etc::Preferences=/dev/null -o "Dir::Etc::PreferencesParts=$apt_dir/preferences"
-  -o "Dir::State=$apt_dir" -o "Dir::State::status=$apt_dir/status" -o "Dir::Cache=$apt_dir/cache"
-  -o "Dir::Log=$apt_dir/log" -o APT::Sandbox::User=root)
+export APT_CONFIG=$apt_dir/apt.conf
+apt_opts=(-q -o APT::Architecture=arm64 -o APT::Architectures::=arm64 -o APT::Architectures::=amd64)
 
 step "building the arm64 Wine root in $final (once per machine; a minute or two)"
 run apt-get "${apt_opts[@]}" update
@@ -103,8 +102,7 @@ done
 install -m 755 "$here/qemu-wine.sh" "$wine/wine64"
 ln -sf wine64 "$wine/wineserver"
 
-rm -rf --one-file-system "$final" # a build that failed its check below
-mv "$work" "$final"
+cache_install "$work" "$final" # in place of a build that failed its check below
 build_log=$final/build.log
 version=$("$final/root/usr/lib/wine/wine64" --version 2>&1) || die "the root's Wine does not start: $version"
 touch "$final/ready"

@@ -120,7 +120,7 @@ fi
 rm -rf "$ctl"
 
 step "image ready"
-mv "$work" "$image"
+cache_install "$work" "$image"
 touch "$image/ready"
 # Images of other recipes that no run has used for a week go.
 prune_unused "$guest_cache"

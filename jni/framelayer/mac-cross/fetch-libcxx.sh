@@ -1,28 +1,47 @@
 #!/usr/bin/env bash
-# Unpacks libc++'s headers from Debian's libc++-14-dev, of the version of the
-# installed clang, into a cache kept once per machine, without installing the
-# package (it conflicts with other versions of itself). apt checks the package
-# against the signed index. Prints the folder that holds <utility>.
+# Prints the folder that holds libc++'s headers (<utility> and the rest),
+# unpacked from the .deb of Debian's libc++-14-dev that libcxx.pin beside
+# this names, without installing the package (it conflicts with other
+# versions of itself). The .deb is fetched once per machine into the shared
+# cache (internal/pinned-fetch.sh) by apt on a state of its own
+# (private-apt.sh: the machine's apt lists, caches and hooks untouched),
+# which checks it against Debian's signed index; the pin's SHA-256 is checked
+# on every use. The headers are unpacked beside and then given their name,
+# so a configure never reads a half-made folder, and checked against the
+# .deb on every use (unpack_pinned), naming a file changed, missing or added.
 #   fetch-libcxx.sh
 # The cache: build-tools/internal/cache-dir.sh.
 set -euo pipefail
-version=$(dpkg-query -W -f='${Version}' clang-14)
-cache=$("$(dirname "$0")/../../../build-tools/internal/cache-dir.sh")
-dir="$cache/libc++-14-dev_${version//:/%3a}"
-include="$dir/usr/lib/llvm-14/include/c++/v1"
-if [ -f "$include/utility" ]; then echo "$include"; exit 0; fi
+here=$(cd "$(dirname "$0")" && pwd)
+tools=$here/../../../build-tools/internal
+source "$tools/pinned-fetch.sh"
+source "$tools/private-apt.sh"
+source "$tools/debian-build.sh"
+pin=$here/libcxx.pin
+read_pin "$pin" package version sha256
+dir=$(cache_folder libcxx)
+pinned=$(pinned_folder "$dir" "$sha256")
+# apt's name of the file: the version's colon escaped.
+deb=$pinned/${package%:*}_${version//:/%3a}_${package#*:}.deb
+tree=$pinned/unpacked
 
-work=$(mktemp -d "$cache/.libcxx.XXXXXX" 2>/dev/null || { mkdir -p "$cache" && mktemp -d "$cache/.libcxx.XXXXXX"; })
-trap 'rm -rf "$work"' EXIT
-download() { (cd "$work" && apt-get -q -o APT::Sandbox::User=root download "libc++-14-dev=$version" >/dev/null); }
-# A machine whose package lists were cleaned knows no package to download.
-if ! download; then
-  [ "$(id -u)" -eq 0 ] && apt-get update -qq && download || {
-    echo "fetch-libcxx: could not download libc++-14-dev=$version (cache: $cache)" >&2
-    exit 1
-  }
-fi
-dpkg-deb -x "$work"/libc++-14-dev_*.deb "$work/root"
-rm -rf "$dir"
-mv "$work/root" "$dir"
+# apt_download: the .deb into the current folder, from this machine's Debian
+# archives (debian-build.sh).
+apt_download() {
+  local state=$PWD/../apt
+  private_apt "$state"
+  debian_archives | awk '{
+    printf "Types: deb\nURIs: %s\nSuites: %s\nComponents: main\n", $1, $2
+    printf "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\n" }' >"$state/sources/debian.sources"
+  APT_CONFIG=$state/apt.conf apt-get -q update
+  APT_CONFIG=$state/apt.conf apt-get -q download "$package=$version"
+}
+
+lock_cache "$dir"
+fetch_how="by apt, checked against Debian's signed index" \
+  fetch_pinned "$deb" "$sha256" "$pin" "$package $version" apt_download
+unpack_deb() { dpkg-deb -x "$1" "$2"; }
+unpack_pinned "$deb" "$tree" "$package $version" unpack_deb
+include=$tree/usr/lib/llvm-14/include/c++/v1
+[ -f "$include/utility" ] || { echo "fetch-libcxx: $deb holds no $include/utility" >&2; exit 1; }
 echo "$include"

@@ -10,14 +10,14 @@
 # The JDK home's libjawt is no fake: it is the real libjawt.dylib of a
 # pinned Mac Java runtime of the slice's architecture.
 #
-# The framework headers are the fakes of ../fakes/include; libc++'s
+# Its framework headers declare just what the painter uses, and nothing of
+# ../fakes (the Linux build's fakes, for the tests) goes into it; libc++'s
 # headers come from Debian (fetch-libcxx.sh), where an SDK keeps
 # them (usr/include/c++/v1). The stubs list only what the painter uses:
 # regenerate-stubs.py writes them from the built object.
 include_guard(GLOBAL)
 
 set(LULLWATCH_MACOS_SDK_SOURCE "${CMAKE_CURRENT_LIST_DIR}/sdk")
-set(LULLWATCH_MACOS_FAKES "${LULLWATCH_ROOT}/jni/framelayer/fakes/include")
 
 # Links every file under <from> at the same place under <to>.
 function(lullwatch_link_tree from to)
@@ -42,34 +42,27 @@ function(lullwatch_macos_sdk layout dir)
   lullwatch_link_tree("${LULLWATCH_MACOS_SDK_SOURCE}/${layout}" "${dir}")
   file(MAKE_DIRECTORY "${dir}/usr/include/c++")
   file(CREATE_LINK "${libcxx}" "${dir}/usr/include/c++/v1" SYMBOLIC)
-  set(frameworks "${dir}/System/Library/Frameworks")
   if(layout STREQUAL "javavm")
-    set(jnf "${frameworks}/JavaVM.framework/Frameworks/JavaNativeFoundation.framework")
-  else()
-    set(jnf "${frameworks}/JavaNativeFoundation.framework")
+    # JavaNativeFoundation's headers are the same in both layouts.
+    set(jnf_headers System/Library/Frameworks/JavaNativeFoundation.framework/Headers)
+    file(CREATE_LINK "${LULLWATCH_MACOS_SDK_SOURCE}/toplevel/${jnf_headers}"
+      "${dir}/System/Library/Frameworks/JavaVM.framework/Frameworks/JavaNativeFoundation.framework/Headers" SYMBOLIC)
   endif()
-  file(CREATE_LINK "${LULLWATCH_MACOS_FAKES}/JavaNativeFoundation" "${jnf}/Headers" SYMBOLIC)
-  foreach(framework IN ITEMS AppKit CoreFoundation CoreGraphics QuartzCore)
-    file(CREATE_LINK "${LULLWATCH_MACOS_FAKES}/${framework}" "${frameworks}/${framework}.framework/Headers" SYMBOLIC)
-  endforeach()
 endfunction()
 
 # lullwatch_macos_jdk(<jdk> <runtime> <dir>): a JDK home for the Mac build in
 # <dir>: the installed JDK <jdk>'s own javac (which writes the JNI headers),
-# jni.h and jawt.h, its jni_md.h (one Unix header in every JDK, darwin's the
-# same as linux's), the Mac's jawt_md.h, and the real lib/libjawt.dylib of
-# the Mac Java runtime <runtime>, which the slice links against as it would
-# on a Mac. Only its install name, versions and exports enter the library,
-# never its path.
+# and of the Mac Java runtime <runtime> its real headers, jni.h, jawt.h and
+# darwin's jni_md.h and jawt_md.h, and its lib/libjawt.dylib, which the slice
+# links against as it would on a Mac. Only libjawt's install name, versions
+# and exports enter the library, never its path.
 function(lullwatch_macos_jdk jdk runtime dir)
   file(REMOVE_RECURSE "${dir}")
   file(MAKE_DIRECTORY "${dir}/include/darwin" "${dir}/bin")
   file(CREATE_LINK "${jdk}/bin/javac" "${dir}/bin/javac" SYMBOLIC)
-  foreach(header IN ITEMS jni.h jawt.h)
-    file(CREATE_LINK "${jdk}/include/${header}" "${dir}/include/${header}" SYMBOLIC)
+  foreach(header IN ITEMS jni.h jawt.h darwin/jni_md.h darwin/jawt_md.h)
+    file(CREATE_LINK "${runtime}/include/${header}" "${dir}/include/${header}" SYMBOLIC)
   endforeach()
-  file(CREATE_LINK "${jdk}/include/linux/jni_md.h" "${dir}/include/darwin/jni_md.h" SYMBOLIC)
-  file(CREATE_LINK "${LULLWATCH_MACOS_FAKES}/jawt_md.h" "${dir}/include/darwin/jawt_md.h" SYMBOLIC)
   file(MAKE_DIRECTORY "${dir}/lib")
   file(CREATE_LINK "${runtime}/lib/libjawt.dylib" "${dir}/lib/libjawt.dylib" SYMBOLIC)
 endfunction()

@@ -1,11 +1,12 @@
 # spandsp's GSM 06.10 codec as the target `spandsp::gsm0610`.
 #
-# Linux links Debian's libspandsp. Debian has no mingw spandsp, so the Windows
-# targets compile spandsp's GSM 06.10 units from the source tarball that
-# spandsp.pin names, fetched once per machine into a shared cache
+# Every target compiles spandsp's GSM 06.10 units from the source tarball
+# that spandsp.pin names, fetched once per machine into a shared cache
 # (fetch-spandsp.sh beside this, which checks it against the pin) and unpacked
-# into the build tree; so does the fuzzing build, to carry its instrumentation
-# into the codec. Nothing of spandsp is kept in the repository.
+# into the build tree: Debian has no mingw spandsp, and the Linux library the
+# JVM tests load is then the same codec as the DLLs that ship (the sanitizing
+# and fuzzing builds carry their instrumentation into it too). Nothing of
+# spandsp is kept in the repository.
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/spandsp-source.cmake)
@@ -72,8 +73,8 @@ function(spandsp_unpack)
 
   # The build checks the tarball of this configure's cache, whatever the
   # environment of the build says.
-  get_filename_component(cache "${tarball}" DIRECTORY)
-  get_filename_component(cache "${cache}" DIRECTORY)
+  execute_process(COMMAND "${LULLWATCH_ROOT}/build-tools/internal/cache-dir.sh"
+    OUTPUT_VARIABLE cache OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   set(check "${CMAKE_COMMAND}" "-DSPANDSP=${spandsp_dir}" "-DWINDOWS=${windows}" "-DCACHE=${cache}"
     -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/spandsp-source-check.cmake")
   execute_process(COMMAND ${check} ERROR_VARIABLE why RESULT_VARIABLE same)
@@ -83,14 +84,5 @@ function(spandsp_unpack)
   add_custom_target(spandsp_source_check COMMAND ${check} VERBATIM)
 endfunction()
 
-if(WIN32 OR LULLWATCH_FUZZ)
-  spandsp_gsm0610_from_source(spandsp_gsm0610)
-  add_library(spandsp::gsm0610 ALIAS spandsp_gsm0610)
-else()
-  find_path(SPANDSP_INCLUDE_DIR spandsp/gsm0610.h REQUIRED)
-  find_library(SPANDSP_LIBRARY spandsp REQUIRED)
-  add_library(spandsp::gsm0610 UNKNOWN IMPORTED GLOBAL)
-  set_target_properties(spandsp::gsm0610 PROPERTIES
-    IMPORTED_LOCATION "${SPANDSP_LIBRARY}"
-    INTERFACE_INCLUDE_DIRECTORIES "${SPANDSP_INCLUDE_DIR}")
-endif()
+spandsp_gsm0610_from_source(spandsp_gsm0610)
+add_library(spandsp::gsm0610 ALIAS spandsp_gsm0610)

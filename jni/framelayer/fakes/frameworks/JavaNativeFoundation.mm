@@ -36,18 +36,16 @@ void JNFNativeMethodExit(void* token) {
 + (void)raise:(JNIEnv*)env throwable:(jthrowable)throwable {
   // Cleared, so that the native code may go on calling JNI while this unwinds.
   env->ExceptionClear();
-  JNFException* exception = [[[JNFException alloc] initWithName:@"JNFException"
-                                                         reason:@"Java exception"
-                                                       userInfo:nil] autorelease];
-  exception->throwable_ = throwable;
-  [exception raise];
+  // The throwable rides in the user info: the class declares no state of its own.
+  NSDictionary* info = [NSDictionary dictionaryWithObject:[NSValue valueWithPointer:throwable] forKey:@"throwable"];
+  [[[[JNFException alloc] initWithName:@"JNFException" reason:@"Java exception" userInfo:info] autorelease] raise];
 }
 
 // As JavaNativeFoundation's: whatever is pending is not looked at, and any
 // other exception becomes a java.lang.RuntimeException with its reason.
 + (void)throwToJava:(JNIEnv*)env exception:(NSException*)exception {
   if ([exception isKindOfClass:[JNFException class]]) {
-    env->Throw(((JNFException*)exception)->throwable_);
+    env->Throw(static_cast<jthrowable>([[[exception userInfo] objectForKey:@"throwable"] pointerValue]));
     return;
   }
   const std::string message =

@@ -1,16 +1,5 @@
-// Fake: the part of AppKit the macOS painter uses, the run-loop modes of
-// a modal panel and of event tracking, beside Foundation's default mode.
+// The part of AppKit the macOS painter uses, declared once for the Mac
+// build's SDK and for these fakes, which implement it over GNUstep.
 #pragma once
 
-#import <Foundation/Foundation.h>
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-extern NSString* const NSModalPanelRunLoopMode;
-extern NSString* const NSEventTrackingRunLoopMode;
-
-#ifdef __cplusplus
-}
-#endif
+#include "../../../mac-cross/sdk/common/System/Library/Frameworks/AppKit.framework/Headers/AppKit.h"

@@ -1,31 +1,5 @@
-// Fake: the part of Core Foundation the macOS painter uses. Its objects
-// are Objective-C objects underneath, as on a Mac, so a layer can retain an
-// image handed to it as `id`.
+// The part of Core Foundation the macOS painter uses, declared once for the Mac
+// build's SDK and for these fakes, which implement it over GNUstep.
 #pragma once
 
-#include <stdint.h>
-
-typedef signed long CFIndex;
-typedef uint8_t UInt8;
-typedef const void* CFTypeRef;
-typedef const struct __CFAllocator* CFAllocatorRef;
-typedef const struct __CFData* CFDataRef;
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-extern const CFAllocatorRef kCFAllocatorDefault;  // null: the default allocator
-
-// A new data object holding a copy of `length` bytes, or null.
-CFDataRef CFDataCreate(CFAllocatorRef allocator, const UInt8* bytes, CFIndex length);
-const UInt8* CFDataGetBytePtr(CFDataRef data);
-CFIndex CFDataGetLength(CFDataRef data);
-
-CFTypeRef CFRetain(CFTypeRef object);
-// As on a Mac, null is not accepted: the process ends.
-void CFRelease(CFTypeRef object);
-
-#ifdef __cplusplus
-}
-#endif
+#include "../../../mac-cross/sdk/common/System/Library/Frameworks/CoreFoundation.framework/Headers/CoreFoundation.h"

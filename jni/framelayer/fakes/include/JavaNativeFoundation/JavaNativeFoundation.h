@@ -1,38 +1,6 @@
-// Fake: the part of JavaNativeFoundation the macOS painter uses, the
-// native-method scope, Java exceptions carried as Foundation exceptions, and
-// work handed to the AppKit main thread. Here a thread of its own plays the
-// main thread (see jni/framelayer/fakes/controls/macos_fakes.h).
+// The part of JavaNativeFoundation the macOS painter uses, declared once for
+// the Mac build's SDK and for these fakes, which implement it over GNUstep;
+// here a thread of its own plays the main thread (controls/macos_fakes.h).
 #pragma once
 
-#import <Foundation/Foundation.h>
-#include <jni.h>
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-// Opens an autorelease scope for one native call; the token may be null.
-void* JNFNativeMethodEnter(void);
-// Closes the scope that the token opened.
-void JNFNativeMethodExit(void* token);
-
-#ifdef __cplusplus
-}
-#endif
-
-@interface JNFException : NSException {
- @private
-  jthrowable throwable_;
-}
-// Raises the pending Java exception as a Foundation exception; the Java
-// exception is no longer pending while this one unwinds.
-+ (void)raise:(JNIEnv*)env throwable:(jthrowable)throwable;
-// Leaves a Java exception thrown for the caller: a JNFException's own
-// throwable, or a java.lang.RuntimeException with any other's reason.
-+ (void)throwToJava:(JNIEnv*)env exception:(NSException*)exception;
-@end
-
-@interface JNFRunLoop : NSObject
-// Runs the block on the main thread; when waiting, returns after it finished.
-+ (void)performOnMainThreadWaiting:(BOOL)waitUntilDone withBlock:(void (^)(void))block;
-@end
+#include "../../../mac-cross/sdk/toplevel/System/Library/Frameworks/JavaNativeFoundation.framework/Headers/JavaNativeFoundation.h"
