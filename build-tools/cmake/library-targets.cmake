@@ -473,11 +473,11 @@ endfunction()
 
 # lullwatch_junit_test(<name> ON <preset>... SOURCES <file.java>...
 #                      CLASSES <class>... [JARS <jar target>...] [JVM_ARGS <arg>...]
-#                      [LABELS <label>...] [ENVIRONMENT <NAME=VALUE>...]
-#                      [WRAPPER <command>...])
+#                      [CLASS_PATH <jar>...] [LABELS <label>...]
+#                      [ENVIRONMENT <NAME=VALUE>...] [WRAPPER <command>...])
 # JUnit 5 on a real JVM: the classes, taken from a jar of SOURCES compiled
 # against the host classes and JARS (add_jar targets, also on the class path
-# of the run), run with -Xcheck:jni and the built libraries on
+# of the run; CLASS_PATH, jars that are on it only), run with -Xcheck:jni and the built libraries on
 # java.library.path; the JUnit jars come from testing.cmake. Tests that share
 # SOURCES share the jar. On linux-x64 the JVM is this machine's, with
 # ENVIRONMENT, started through WRAPPER when given (WRAPPER <arg>... JAVA
@@ -487,7 +487,7 @@ endfunction()
 # <arg>...`, on its fixture windows-jvm. Any -Xcheck:jni warning fails the
 # test.
 function(lullwatch_junit_test name)
-  cmake_parse_arguments(ARG "" "" "ON;SOURCES;CLASSES;JARS;JVM_ARGS;LABELS;ENVIRONMENT;WRAPPER" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ON;SOURCES;CLASSES;JARS;JVM_ARGS;CLASS_PATH;LABELS;ENVIRONMENT;WRAPPER" ${ARGN})
   lullwatch_builds_on(builds ${name} ${ARG_ON})
   if(NOT builds OR NOT BUILD_TESTING)
     return()
@@ -507,6 +507,7 @@ function(lullwatch_junit_test name)
     get_target_property(extra_jar ${extra} JAR_FILE)
     list(APPEND class_path "${extra_jar}")
   endforeach()
+  list(APPEND class_path ${ARG_CLASS_PATH})
   set(select "")
   foreach(class IN LISTS ARG_CLASSES)
     list(APPEND select --select-class "${class}")

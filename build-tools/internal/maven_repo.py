@@ -30,6 +30,12 @@ whatever the machine's locale.
     maven_repo.py check REPOSITORY  checks a repository made so against
                                     dist/ and the tree (release-check.py
                                     runs it on the archive's copy)
+    maven_repo.py path CLASSIFIER   prints the path of that classifier's jar
+                                    in the repository
+    maven_repo.py check-jar REPOSITORY CLASSIFIER
+                                    checks that one jar of the repository
+                                    against dist/ (the tests that load a
+                                    shipped classifier jar first run it)
 """
 import hashlib
 import os
@@ -261,35 +267,66 @@ def check(repository, root=ROOT):
                     if digest(f.read()).hexdigest() != g.read().strip():
                         problems.append(f"maven: {rel} does not verify")
     for name, folder in artifacts(v, root).items():
-        path = os.path.join(repository, folder_of(v), name)
-        if not name.endswith(".jar") or not os.path.exists(path):
-            continue
-        with zipfile.ZipFile(path) as z:
-            entries = {n: z.read(n) for n in z.namelist()}
-        module = module_of(folder) if folder else PACKAGE
-        if name.endswith(("-sources.jar", "-javadoc.jar")):
-            continue
-        if f"Automatic-Module-Name: {module}" not in entries.get("META-INF/MANIFEST.MF", b"").decode():
-            problems.append(f"maven: {name} does not name its module {module}")
-        if folder:
-            natives = {n: d for n, d in entries.items() if not n.startswith("META-INF/")}
-            if natives != dict(natives_entries(folder, root)):
-                problems.append(f"maven: {name} does not hold exactly the release files of dist/{folder}/ "
-                                "with their SHA-256")
-            if f"META-INF/{NOTICES}" not in entries:
-                problems.append(f"maven: {name} lacks META-INF/{NOTICES}")
-        elif name == f"{ARTIFACT}-{v}.jar":
-            properties = entries.get(f"{RESOURCES}/natives.properties", b"").decode()
-            if f"version={v}\n" not in properties:
-                problems.append(f"maven: {name}'s natives.properties does not name version {v}")
+        if os.path.exists(os.path.join(repository, folder_of(v), name)):
+            problems += jar_problems(repository, name, folder, v, root)
+    return problems
+
+
+def jar_problems(repository, name, folder, v, root=ROOT):
+    """The problems of the artifact `name` of the repository (check's), whose
+    classifier carries dist/<folder>/ (None for the loader's own)."""
+    path = os.path.join(repository, folder_of(v), name)
+    if not name.endswith(".jar") or name.endswith(("-sources.jar", "-javadoc.jar")):
+        return []
+    with zipfile.ZipFile(path) as z:
+        entries = {n: z.read(n) for n in z.namelist()}
+    problems = []
+    module = module_of(folder) if folder else PACKAGE
+    if f"Automatic-Module-Name: {module}" not in entries.get("META-INF/MANIFEST.MF", b"").decode():
+        problems.append(f"maven: {name} does not name its module {module}")
+    if folder:
+        natives = {n: d for n, d in entries.items() if not n.startswith("META-INF/")}
+        if natives != dict(natives_entries(folder, root)):
+            problems.append(f"maven: {name} does not hold exactly the release files of dist/{folder}/ "
+                            "with their SHA-256")
+        if f"META-INF/{NOTICES}" not in entries:
+            problems.append(f"maven: {name} lacks META-INF/{NOTICES}")
+    elif name == f"{ARTIFACT}-{v}.jar":
+        properties = entries.get(f"{RESOURCES}/natives.properties", b"").decode()
+        if f"version={v}\n" not in properties:
+            problems.append(f"maven: {name}'s natives.properties does not name version {v}")
+    return problems
+
+
+def classifier_jar(classifier, root=ROOT):
+    """(path in the repository, folder of dist/) of the classifier's jar."""
+    v = version(root)
+    for name, folder in artifacts(v, root).items():
+        if folder and name == f"{ARTIFACT}-{v}-{classifier}.jar":
+            return f"{folder_of(v)}/{name}", folder
+    sys.exit(f"maven: no classifier {classifier} in loader/platforms.tsv")
+
+
+def check_jar(repository, classifier, root=ROOT):
+    """check's problems of the classifier's jar alone, said with how to make it."""
+    path, folder = classifier_jar(classifier, root)
+    if not os.path.exists(os.path.join(repository, path)):
+        problems = [f"maven: no {path} in {repository}"]
+    else:
+        problems = jar_problems(repository, os.path.basename(path), folder, version(root), root)
+    if problems:
+        problems.append(f"maven: {repository} is made from dist/ by build-tools/build.sh (build-tools/test.sh "
+                        "makes it before its tests): run it after building dist/" + folder + "/")
     return problems
 
 
 if __name__ == "__main__":
     if sys.argv[1:2] == ["make"] and len(sys.argv) == 3:
         make(os.path.abspath(sys.argv[2]))
-    elif sys.argv[1:2] == ["check"] and len(sys.argv) == 3:
-        found = check(sys.argv[2])
+    elif sys.argv[1:2] == ["path"] and len(sys.argv) == 3:
+        print(classifier_jar(sys.argv[2])[0])
+    elif (sys.argv[1:2] == ["check"] and len(sys.argv) == 3) or (sys.argv[1:2] == ["check-jar"] and len(sys.argv) == 4):
+        found = check(sys.argv[2]) if sys.argv[1] == "check" else check_jar(sys.argv[2], sys.argv[3])
         for problem in found:
             print(problem)
         sys.exit(1 if found else 0)

@@ -43,9 +43,19 @@ final class Fixture {
         }
     }
 
+    /** The shipped classifier jar (dist/maven's) that the property loader.test.jar.classifier names. */
+    static ClassLoader shipped(String classifier) throws IOException {
+        return new URLClassLoader(new URL[] {new File(System.getProperty("loader.test.jar." + classifier)).toURI().toURL()},
+            null);
+    }
+
     /**
      * A folder laid out as a classifier jar is: com/lullwatch/natives/folder/file
      * and file.sha256 beside it, which says sha256 (that of bytes when null).
+     * The tests take it where no shipped jar can serve: a platform that has
+     * none (this machine's, linux-x64, whose gsmbridge they really load), a
+     * file that does not match its .sha256, and the folder checks on Mac
+     * platforms, which need a file and no particular one.
      */
     static ClassLoader classifier(Path root, String folder, String file, byte[] bytes, String sha256)
         throws IOException {

@@ -79,16 +79,20 @@ class LoaderTest {
         }
     }
 
-    /** Each Mac classifier's file lands where the loader puts it: version, content, name; nothing is loaded. */
+    /**
+     * Each shipped Mac classifier jar's file lands where the loader puts it:
+     * version, content, name; nothing is loaded.
+     */
     @ParameterizedTest
-    @CsvSource({"x86_64, macos-x64", "aarch64, macos-arm64"})
-    void macFileIsExtracted(String osArch, String folder) throws Exception {
-        byte[] bytes = ("a dylib of " + folder).getBytes(StandardCharsets.US_ASCII);
-        Path root = Fixture.folder("jar");
+    @CsvSource({"x86_64, macos-x64, natives-macos-x64", "aarch64, macos-arm64, natives-macos-arm64"})
+    void macFileIsExtracted(String osArch, String folder, String classifier) throws Exception {
+        ClassLoader jar = Fixture.shipped(classifier);
+        byte[] bytes;
+        try (java.io.InputStream in = jar.getResourceAsStream(Loader.RESOURCES + folder + "/libframelayer.dylib")) {
+            bytes = in.readAllBytes();
+        }
         Path extract = Fixture.folder("extract");
-        Loader loader = on("Mac OS X", osArch, Collections.emptyMap(),
-            Fixture.classifier(root, folder, "libframelayer.dylib", bytes, null),
-            Loader.EXTRACT_PROPERTY, extract.toString());
+        Loader loader = on("Mac OS X", osArch, Collections.emptyMap(), jar, Loader.EXTRACT_PROPERTY, extract.toString());
         Path expected = extract.resolve(loader.version()).resolve(shortSha(bytes)).resolve("libframelayer.dylib");
         assertEquals(expected.toString(), loader.path("framelayer"));
         assertArrayEquals(bytes, Files.readAllBytes(expected));
