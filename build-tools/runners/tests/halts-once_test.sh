@@ -6,12 +6,15 @@
 set -uo pipefail
 runner=$1
 shift
-marker=$(mktemp -d)
-trap 'rm -rf "$marker"' EXIT
-out=$("$runner" HALTS_ONCE_MARKER="$marker/started" "$@" 2>&1)
+# In the current folder (CTest's, in the build tree), so that nothing is
+# left in /tmp when CTest kills the test.
+marker=$PWD/halts-once.started
+rm -f "$marker"
+out=$("$runner" HALTS_ONCE_MARKER="$marker" "$@" 2>&1)
 status=$?
 printf '%s\n' "$out"
-[ -f "$marker/started" ] || { echo "FAIL: the test class never ran"; exit 1; }
+[ -f "$marker" ] || { echo "FAIL: the test class never ran"; exit 1; }
+rm -f "$marker"
 if grep -q "once more" <<<"$out"; then
   echo "FAIL: the runner ran the JVM again after it had started (status $status)"
   exit 1
