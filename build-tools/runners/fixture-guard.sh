@@ -74,7 +74,7 @@ fixture_guard() {
 # fixture_release RECORD: lets the lock go after --down (a guard that is still
 # there has already let go, or is this --down's own).
 fixture_release() {
-  : >"$1"
+  { : >"$1"; } 2>/dev/null
   exec 9>&-
 }
 

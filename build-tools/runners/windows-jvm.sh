@@ -38,8 +38,9 @@ is_our_xvfb() {
   grep -qxF Xvfb <<<"$words" && grep -qxF -- "$2" <<<"$words"
 }
 
+# Stops the Xvfb of FOLDER; fails if it took a SIGKILL.
 xvfb_stop() {
-  local folder=$1 pid
+  local folder=$1 pid status=0
   [ -f "$folder/pid" ] || return 0
   pid=$(cat "$folder/pid")
   if is_our_xvfb "$pid" "$folder"; then
@@ -48,8 +49,14 @@ xvfb_stop() {
       [ -d "/proc/$pid" ] || break
       sleep 0.1
     done
+    if [ -d "/proc/$pid" ]; then
+      echo "windows-jvm: Xvfb (pid $pid) outlived SIGTERM by 5 s: killed" >&2
+      pkill -KILL -s "$pid"
+      status=1
+    fi
   fi
   rm -f "$folder/pid" "$folder/display" "$folder/auth"
+  return $status
 }
 
 # Files made here, the screen file among them, are the user's only.
@@ -115,7 +122,7 @@ case "${1:-}" in
     fixture_claim "$folder/owner" "the X server in $folder" || exit 0
     LULLWATCH_FIXTURE_OWNER=$fixture_owner "$here/windows-x64.sh" --down 9>&-
     status=$?
-    xvfb_stop "$folder"
+    xvfb_stop "$folder" || status=1
     fixture_release "$folder/owner"
     exit $status ;;
 esac
