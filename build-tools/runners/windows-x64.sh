@@ -80,7 +80,9 @@ make_prefix() {
 # services, when the server had ended) outlive it with its output open, and
 # CTest waits for that to close before it takes the program as done. So the
 # program writes into two unlinked files, which tail copies out until the
-# program ends.
+# program ends. Each is copied in whole lines (sed -u): a line half written
+# when tail looks would otherwise have the other stream's lines spliced into
+# it (seen: a JVM's -Xcheck:jni warning cut by the VM's own warnings).
 run_wine() {
   local out err pid status
   out=$(mktemp "$WINEPREFIX.out.XXXXXX") && err=$(mktemp "$WINEPREFIX.err.XXXXXX") || return
@@ -88,8 +90,8 @@ run_wine() {
   rm -f "$out" "$err"
   wine64 "$@" <&0 >&5 2>&6 5>&- 6>&- &
   pid=$!
-  tail -q -s 0.1 --pid=$pid -c +1 -f /dev/fd/5 6>&- &
-  tail -q -s 0.1 --pid=$pid -c +1 -f /dev/fd/6 5>&- >&2 &
+  tail -q -s 0.1 --pid=$pid -c +1 -f /dev/fd/5 6>&- | sed -u '' 5>&- 6>&- &
+  tail -q -s 0.1 --pid=$pid -c +1 -f /dev/fd/6 5>&- | sed -u '' 5>&- 6>&- >&2 &
   wait $pid
   status=$?
   wait
