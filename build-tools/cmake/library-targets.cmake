@@ -465,7 +465,6 @@ function(lullwatch_junit_test name)
   foreach(class IN LISTS ARG_CLASSES)
     list(APPEND select --select-class "${class}")
   endforeach()
-  set(junit -jar "${JUNIT_CONSOLE}" --disable-banner --disable-ansi-colors --fail-if-no-tests --details=tree)
   # -Xcheck:jni reports misuse as warnings and carries on: any such line fails the test.
   set(properties LABELS "jvm;${ARG_LABELS}"
     FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|WARNING: JNI")
@@ -474,16 +473,15 @@ function(lullwatch_junit_test name)
       string(REPLACE "windows-" "jdk-" suffix "${jdk}")
       add_test(NAME ${name}.${suffix}
         COMMAND "${LULLWATCH_JVM_RUNNER}" ${ARG_ENVIRONMENT} "${LULLWATCH_JDK_${jdk}}/bin/java.exe"
-                -Xcheck:jni --enable-native-access=ALL-UNNAMED -Dsun.java2d.d3d=false -Dsun.java2d.uiScale=1
-                "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
-                ${junit} --class-path "${LULLWATCH_HOST_JAR}\;${tests_jar}" ${select})
+                ${LULLWATCH_WINDOWS_JVM_ARGS} "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
+                ${LULLWATCH_JUNIT} --class-path "${LULLWATCH_HOST_JAR}\;${tests_jar}" ${select})
       set_tests_properties(${name}.${suffix} PROPERTIES ${properties} FIXTURES_REQUIRED windows-jvm
         ENVIRONMENT "${LULLWATCH_JVM_ENV}")
     endforeach()
   else()
     add_test(NAME ${name}
       COMMAND "${Java_JAVA_EXECUTABLE}" -Xcheck:jni "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
-              ${junit} --class-path "${LULLWATCH_HOST_JAR}:${tests_jar}" ${select})
+              ${LULLWATCH_JUNIT} --class-path "${LULLWATCH_HOST_JAR}:${tests_jar}" ${select})
     set_tests_properties(${name} PROPERTIES ${properties} ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
 endfunction()
