@@ -512,7 +512,6 @@ function(lullwatch_junit_test name)
   foreach(class IN LISTS ARG_CLASSES)
     list(APPEND select --select-class "${class}")
   endforeach()
-  set(junit -jar "${JUNIT_CONSOLE}" --disable-banner --disable-ansi-colors --fail-if-no-tests --details=tree)
   # -Xcheck:jni reports misuse as warnings and carries on: any such line fails the test.
   set(properties LABELS "jvm;${ARG_LABELS}"
     FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|WARNING: JNI")
@@ -522,9 +521,8 @@ function(lullwatch_junit_test name)
       string(REPLACE "windows-" "jdk-" suffix "${jdk}")
       add_test(NAME ${name}.${suffix}
         COMMAND "${LULLWATCH_JVM_RUNNER}" ${ARG_ENVIRONMENT} "${LULLWATCH_JDK_${jdk}}/bin/java.exe"
-                -Xcheck:jni --enable-native-access=ALL-UNNAMED -Dsun.java2d.d3d=false -Dsun.java2d.uiScale=1
-                "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
-                ${junit} --class-path "${windows_class_path}" ${select})
+                ${LULLWATCH_WINDOWS_JVM_ARGS} "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
+                ${LULLWATCH_JUNIT} --class-path "${windows_class_path}" ${select})
       set_tests_properties(${name}.${suffix} PROPERTIES ${properties} FIXTURES_REQUIRED windows-jvm
         ENVIRONMENT "${LULLWATCH_JVM_ENV}")
     endforeach()
@@ -532,7 +530,7 @@ function(lullwatch_junit_test name)
     list(JOIN class_path ":" unix_class_path)
     add_test(NAME ${name}
       COMMAND ${ARG_WRAPPER} "${Java_JAVA_EXECUTABLE}" -Xcheck:jni "-Djava.library.path=${LULLWATCH_DIST_DIR}" ${ARG_JVM_ARGS}
-              ${junit} --class-path "${unix_class_path}" ${select})
+              ${LULLWATCH_JUNIT} --class-path "${unix_class_path}" ${select})
     set_tests_properties(${name} PROPERTIES ${properties} ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
 endfunction()

@@ -123,6 +123,9 @@ if(LULLWATCH_TARGET STREQUAL "windows-x64")
   endforeach()
   add_test(NAME jdk.cache COMMAND "${LULLWATCH_ROOT}/build-tools/jvm/jdk_cache_test.sh")
   set_tests_properties(jdk.cache PROPERTIES LABELS build SKIP_RETURN_CODE 77)
+  # What every Windows JVM of a JUnit test runs with, before the library path.
+  set(LULLWATCH_WINDOWS_JVM_ARGS -Xcheck:jni --enable-native-access=ALL-UNNAMED -Dsun.java2d.d3d=false
+    -Dsun.java2d.uiScale=1)
 endif()
 
 # JUnit 5 on the real JVM, with the built libraries on java.library.path
@@ -137,6 +140,33 @@ if(LULLWATCH_JVM)
   find_jar(OPENTEST4J opentest4j PATHS /usr/share/java)
   find_jar(APIGUARDIAN apiguardian-api PATHS /usr/share/java)
   set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE "${find_mode}")
+  # The console launcher as every JUnit test runs it, before its class path
+  # and classes: nothing is printed until every test has ended.
+  set(LULLWATCH_JUNIT -jar "${JUNIT_CONSOLE}" --disable-banner --disable-ansi-colors --fail-if-no-tests
+    --details=tree)
+endif()
+
+# The Windows JVM runner's own tests (build-tools/runners/tests/): its output
+# filter; a JVM that halts half way, run as the JUnit tests run, on the
+# first pinned JDK, must fail and not be run again; its fixture's X server
+# and servers belong to one run, and nothing of them outlives it.
+if(LULLWATCH_TARGET STREQUAL "windows-x64")
+  set(tests "${LULLWATCH_ROOT}/build-tools/runners/tests")
+  add_test(NAME windows-jvm.output-filter COMMAND "${tests}/jvm-output_test.sh")
+  set_tests_properties(windows-jvm.output-filter PROPERTIES LABELS build)
+  add_jar(windows-jvm.test.halts-once SOURCES "${tests}/HaltsOnceTest.java"
+    INCLUDE_JARS ${JUNIT_API} ${APIGUARDIAN} OUTPUT_DIR "${CMAKE_BINARY_DIR}/java")
+  get_target_property(jar windows-jvm.test.halts-once JAR_FILE)
+  list(GET LULLWATCH_WINDOWS_JDKS 0 jdk)
+  add_test(NAME windows-jvm.halt-half-way-fails
+    COMMAND "${tests}/halts-once_test.sh" "${LULLWATCH_JVM_RUNNER}" "${LULLWATCH_JDK_${jdk}}/bin/java.exe"
+            ${LULLWATCH_WINDOWS_JVM_ARGS} -XX:-PrintWarnings ${LULLWATCH_JUNIT} --class-path "${jar}"
+            --select-class com.lullwatch.runners.HaltsOnceTest)
+  set_tests_properties(windows-jvm.halt-half-way-fails PROPERTIES LABELS jvm FIXTURES_REQUIRED windows-jvm
+    ENVIRONMENT "${LULLWATCH_JVM_ENV}")
+  add_test(NAME windows-jvm.fixture
+    COMMAND "${tests}/fixture_test.sh" "${CMAKE_BINARY_DIR}/windows-jvm.fixture" "${LULLWATCH_JVM_RUNNER}")
+  set_tests_properties(windows-jvm.fixture PROPERTIES LABELS jvm TIMEOUT 600)
 endif()
 
 # The pages agree with the tree (build-tools/internal/page-checks.py): every

@@ -15,10 +15,16 @@
 # The prefix lives in the build tree (WINEPREFIX, or wine-prefix/ beside the
 # program's directory); the first run creates it, quietly unless that fails.
 # With WINE_RUN_STOP=1 (the default when run on its own) the prefix's server
-# is stopped afterwards; CTest sets it to 0 and stops the server once, when
-# all its Wine tests are done.
+# is stopped afterwards, unless a run's fixture holds it; CTest sets it to 0
+# and stops the server once, when all its Wine tests are done.
+# The prefix's fixture belongs to the run that set it up (fixture-guard.sh,
+# its record WINEPREFIX.owner): another run's --up refuses and its --down
+# leaves it; when that run ends without a --down, the fixture's guard stops
+# it. Stopping the server ends every process of the prefix, those that qemu
+# runs included.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/fixture-guard.sh"
 case ${0##*/} in
   windows-arm64.sh)
     if [ "${1:-}" = --up ]; then
@@ -27,15 +33,20 @@ case ${0##*/} in
       echo "arm64 Wine: this machine has no arm64 Wine root for this recipe: build-tools/runners/arm64-wine/root.sh builds it (as root)" >&2
       exit 127
     fi
-    wine_dir=$root/root/usr/lib/wine ;;
+    wine_dir=$root/root/usr/lib/wine
+    # Every process of this Wine is qemu's, which the root holds.
+    wine_home=$(readlink -f "$root") ;;
   *)
     # Debian's wine64 package installs it outside PATH.
-    wine_dir=$(dirname "$(dpkg -L wine64 2>/dev/null | grep -m1 '/wine64$')") ;;
+    wine_dir=$(dirname "$(dpkg -L wine64 2>/dev/null | grep -m1 '/wine64$')")
+    wine_home=$(readlink -f "$wine_dir") ;;
 esac
 [ -x "$wine_dir/wine64" ] || { echo "${0##*/}: no wine64 in '$wine_dir': is Wine installed?" >&2; exit 127; }
 export PATH="$wine_dir:$PATH"
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+# winemenubuilder would write the prefix's menus and file types into HOME
+# (~/.local/share/applications, ~/.config/menus): it never runs.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
 # Makes the prefix once. Wine's chatter while it does ("failed to open
 # ...syswow64\rundll32.exe" from a 64-bit-only Wine, "configuration ... has
@@ -69,7 +80,9 @@ make_prefix() {
 # services, when the server had ended) outlive it with its output open, and
 # CTest waits for that to close before it takes the program as done. So the
 # program writes into two unlinked files, which tail copies out until the
-# program ends.
+# program ends. Each is copied in whole lines (sed -u): a line half written
+# when tail looks would otherwise have the other stream's lines spliced into
+# it (seen: a JVM's -Xcheck:jni warning cut by the VM's own warnings).
 run_wine() {
   local out err pid status
   out=$(mktemp "$WINEPREFIX.out.XXXXXX") && err=$(mktemp "$WINEPREFIX.err.XXXXXX") || return
@@ -77,8 +90,8 @@ run_wine() {
   rm -f "$out" "$err"
   wine64 "$@" <&0 >&5 2>&6 5>&- 6>&- &
   pid=$!
-  tail -q -s 0.1 --pid=$pid -c +1 -f /dev/fd/5 6>&- &
-  tail -q -s 0.1 --pid=$pid -c +1 -f /dev/fd/6 5>&- >&2 &
+  tail -q -s 0.1 --pid=$pid -c +1 -f /dev/fd/5 6>&- | sed -u '' 5>&- 6>&- &
+  tail -q -s 0.1 --pid=$pid -c +1 -f /dev/fd/6 5>&- | sed -u '' 5>&- 6>&- >&2 &
   wait $pid
   status=$?
   wait
@@ -98,35 +111,85 @@ displayless_desktop_up() {
   return 1
 }
 
+# The processes of this prefix: this Wine's (qemu's, for arm64 Wine) with
+# the prefix in their environment.
+prefix_processes() {
+  local environ
+  for environ in $(grep -lsxzF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ); do
+    case $(readlink -f "${environ%/environ}/exe" 2>/dev/null) in
+      "$wine_home"/*) environ=${environ#/proc/} && echo "${environ%/environ}" ;;
+    esac
+  done
+}
+
+# Stops the prefix's server and every process of the prefix. The server ends
+# its processes; under qemu-user one can outlive it and take no notice of
+# SIGTERM (an arm64 services.exe was seen so, its server gone): what is left
+# after 10 s is killed. Fails, naming them, if any outlives that.
+stop_prefix() {
+  local left
+  wineserver -k 2>/dev/null
+  for _ in $(seq 100); do
+    left=$(prefix_processes)
+    [ -n "$left" ] || return 0
+    sleep 0.1
+  done
+  # shellcheck disable=SC2086 # one pid a word
+  kill -KILL $left 2>/dev/null
+  sleep 1
+  left=$(prefix_processes)
+  [ -n "$left" ] || return 0
+  echo "${0##*/}: these processes of $WINEPREFIX outlived SIGKILL:" >&2
+  ps -o pid,ppid,stat,args -p "$(echo $left | tr ' ' ,)" >&2
+  return 1
+}
+
+# The server and its processes, which the fixture keeps up.
+start_server() {
+  local status
+  make_prefix || return
+  # A server that outlives each program, and Wine's services that it keeps,
+  # spare every program their start (seconds under emulation); the server
+  # ends itself a minute after its last program (status 2: one already runs).
+  wineserver -p60 </dev/null >>"$WINEPREFIX.log" 2>&1
+  status=$?
+  [ $status -eq 2 ] || [ $status -eq 0 ] || return $status
+  wine64 wineboot </dev/null >>"$WINEPREFIX.log" 2>&1
+  status=$?
+  # Without DISPLAY, wineboot's desktop (explorer.exe /desktop) has no
+  # display, and a program that makes a window while it lasts gets no
+  # graphics driver for good (AWT: "couldn't create component peer"). It
+  # ends by itself a second or so later: --up returns once it has, or
+  # after 10 s.
+  for _ in $(seq 100); do
+    displayless_desktop_up || break
+    sleep 0.1
+  done
+  return $status
+}
+
 case "${1:-}" in
   --up)
     : "${WINEPREFIX:?${0##*/} --up needs WINEPREFIX}"
     export WINEPREFIX
-    make_prefix || exit
-    # A server that outlives each program, and Wine's services that it
-    # keeps, spare every program their start (seconds under emulation); the
-    # server ends itself a minute after its last program, should --down
-    # never come (status 2: one already runs).
-    wineserver -p60 </dev/null >>"$WINEPREFIX.log" 2>&1
+    fixture_claim "$WINEPREFIX.owner" "the Wine server of $WINEPREFIX" || exit 1
+    start_server 9>&-
     status=$?
-    [ $status -eq 2 ] || [ $status -eq 0 ] || exit $status
-    wine64 wineboot </dev/null >>"$WINEPREFIX.log" 2>&1
-    status=$?
-    # Without DISPLAY, wineboot's desktop (explorer.exe /desktop) has no
-    # display, and a program that makes a window while it lasts gets no
-    # graphics driver for good (AWT: "couldn't create component peer"). It
-    # ends by itself a second or so later: --up returns once it has, or
-    # after 10 s.
-    for _ in $(seq 100); do
-      displayless_desktop_up || break
-      sleep 0.1
-    done
-    exit $status ;;
+    if [ $status -ne 0 ]; then
+      stop_prefix 9>&-
+      fixture_release "$WINEPREFIX.owner"
+      exit $status
+    fi
+    fixture_guard "$WINEPREFIX.owner" "$here/${0##*/}" --down
+    exit 0 ;;
   --down)
     : "${WINEPREFIX:?${0##*/} --down needs WINEPREFIX}"
     export WINEPREFIX
-    wineserver -k 2>/dev/null
-    exit 0 ;;
+    fixture_claim "$WINEPREFIX.owner" "the Wine server of $WINEPREFIX" || exit 0
+    stop_prefix 9>&-
+    status=$?
+    fixture_release "$WINEPREFIX.owner"
+    exit $status ;;
 esac
 
 while [[ ${1:-} =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; do
@@ -142,7 +205,7 @@ export WINEPREFIX
 make_prefix || exit
 run_wine "$program" "$@"
 status=$?
-if [ "${WINE_RUN_STOP:-1}" = "1" ]; then
+if [ "${WINE_RUN_STOP:-1}" = "1" ] && ! fixture_held "$WINEPREFIX.owner"; then
   wineserver -k 2>/dev/null
 fi
 exit $status
