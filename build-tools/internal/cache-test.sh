@@ -13,3 +13,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/test-lib.sh"
 offline() {
   LULLWATCH_CACHE_DIR=$work/cache unshare -n "$@"
 }
+
+# private_mounts_or_skip WHAT: a test whose part WHAT bind-mounts over the
+# machine's own folders needs a mount namespace whose mounts stay private. A
+# chroot whose root is no mount point (a container built by debootstrap, say)
+# cannot make one: unshare fails to make "/" private. Then that part is
+# skipped (77), unless something before it failed.
+private_mounts_or_skip() {
+  unshare -n -m true 2>/dev/null && return 0
+  echo "no private mount namespace here (unshare -m: $(unshare -n -m true 2>&1 | head -n 1)): $1 skipped"
+  [ "$failures" -eq 0 ] && exit 77
+  exit 1
+}

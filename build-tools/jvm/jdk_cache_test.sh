@@ -38,6 +38,7 @@ done
 [ "$(offline "$fetch" $name 2>"$work/err")" = "$copy" ] || fail "put back, the runtime was refused: $(cat "$work/err")"
 
 # Settings that would send pip elsewhere, everywhere pip looks for them.
+private_mounts_or_skip "pip's settings, with the machine's /etc/xdg replaced"
 port=8765
 local_index=http://127.0.0.1:$port
 config="[global]
