@@ -11,7 +11,8 @@ sizes of its DLLs against their goals.
 - SHA256SUMS lists every other file, and every sum verifies;
 - its libraries are the very files in dist/, which the tests ran;
 - every DLL passes pe-check's shipping checks against the debug file beside
-  it in the archive (machine, objdump and debug file as recorded with it):
+  it in the archive (the debug file as recorded with it, the machine its
+  folder's target builds for):
   VERSIONINFO of this version, no debug sections, a link to that file (a
   .gnu_debuglink, or a PDB's CodeView record), nothing of ours running
   outside a call;
@@ -142,15 +143,15 @@ def main():
 
         sizes = {}
         for (target, dll), fields in records.items():
-            if "machine" in fields:
+            if dll.endswith(".dll"):
                 path = os.path.join(folder, target, dll)
                 if not os.path.exists(path):
                     continue
                 sizes[target, dll] = os.path.getsize(path)
                 debug = os.path.join(folder, "debug", target, fields["debug"])
                 check = subprocess.run(
-                    [sys.executable, os.path.join(ROOT, "build-tools", "internal", "pe-check.py"),
-                     "--objdump", fields["objdump"], "--machine", fields["machine"], "--version", version,
+                    [os.path.join(ROOT, "build-tools", "internal", "pe-check.py"),
+                     "--target", target, "--version", version,
                      "--debug-file", debug, "--machine-roots", fields["machine-roots"],
                      # Exports and exact imports are each library's own PE check's.
                      *[arg for allowed in fields.get("allow-imports", "").split() for arg in ("--allow", allowed)],

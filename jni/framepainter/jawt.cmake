@@ -8,12 +8,6 @@ include_guard(GLOBAL)
 
 # JAWT's Windows side: nothing to make elsewhere.
 if(WIN32)
-  # The dlltool beside the toolchain's objdump, unless the toolchain names one.
-  if(NOT LULLWATCH_DLLTOOL)
-    string(REGEX REPLACE "objdump$" "dlltool" jawt_dlltool_name "${LULLWATCH_OBJDUMP}")
-    find_program(LULLWATCH_DLLTOOL "${jawt_dlltool_name}" REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-  endif()
-
   set(jawt_def "${CMAKE_CURRENT_LIST_DIR}/jawt.def")
   set(jawt_dir "${CMAKE_BINARY_DIR}/_deps/jawt")
   set(jawt_import_library "${jawt_dir}/libjawt.a")
