@@ -34,7 +34,7 @@ packages=(
   # qemu with the kernel for every foreign binary)
   patchelf
   # LLVM's binary tools (pdbutil, nm, lipo), which read the arm64 DLLs' PDBs
-  # and the Mach-O files; the PE reader of the DLLs' checks
+  # and the Mac's objects and join its slices; the PE reader of the DLLs' check
   llvm-14 python3-pefile
   # fetches the pinned Zig that builds the windows-arm64 DLLs (build-tools/internal/pinned-fetch.sh),
   # checking the server against the system's trusted certificates

@@ -21,7 +21,8 @@
 
 With --slice ARCH=FILE, the file is a universal one instead: exactly those
 slices, each byte for byte the given thin file (which has its own check).
---signature-self-test changes one byte of a copy of a signed file and makes
+--self-test checks a thin file and then copies of it, each changed in one of
+the points above (thin_mutations()): each must fail. --signature-self-test changes one byte of a copy of a signed file and makes
 sure the signature check then fails; --linked-with-self-test does the same
 for the comparison with each --linked-with library, on copies of it changed
 in each point that comparison reads.
@@ -35,6 +36,7 @@ it found, so a CI log shows it.
 import argparse
 import hashlib
 import os
+import re
 import struct
 import sys
 import tempfile
@@ -65,10 +67,16 @@ def command_name(cmd):
 
 
 def commands(header):
-    """[(load command number, its fields, the string it carries, its offset in the slice)]."""
+    """[(load command number, its fields, the string it carries, its offset in the slice)]:
+    a library's install name or a run-path, at the offset its lc_str field gives."""
+    data = slice_bytes(header)
     found, offset = [], header.header._size_
-    for lc, command, data in header.commands:
-        text = data.split(b"\0", 1)[0].decode(errors="replace") if isinstance(data, bytes) else ""
+    for lc, command, _ in header.commands:
+        text = ""
+        for field in ("name", "path"):
+            if field in dict(type(command)._fields_):
+                at = offset + getattr(command, field)
+                text = data[at:data.index(b"\0", at)].decode(errors="replace")
         found.append((lc.cmd, command, text, offset))
         offset += lc.cmdsize
     return found
@@ -259,6 +267,23 @@ def linked_with_errors(dylib, library, quiet=False):
     return errors
 
 
+def caught(path, cases, errors_of):
+    """1 unless errors_of(copy) gives the error each case wants, for a copy
+    of the file at path (under its name) holding each case's bytes."""
+    failed = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        copy = os.path.join(tmp, os.path.basename(path))
+        for what, changed, want in cases:
+            with open(copy, "wb") as f:
+                f.write(changed)
+            found = errors_of(copy)
+            print(f"  {os.path.basename(path)} with {what}: " + ("; ".join(found) or "passes"))
+            if not any(want in e for e in found):
+                print(f"FAIL the check does not see {what}")
+                failed = 1
+    return failed
+
+
 def linked_with_self_test(dylib, library):
     """The comparison passes the library the dylib was linked with and fails
     a copy of it changed in each point that the link reads."""
@@ -290,18 +315,7 @@ def linked_with_self_test(dylib, library):
     for symbol in taken_from(thin(dylib), name):
         encoded = symbol.encode()
         cases.append((f"no {symbol}", data.replace(encoded, encoded[:-1] + b"X"), "does not export"))
-    failed = 0
-    with tempfile.TemporaryDirectory() as tmp:
-        for what, changed, want in cases:
-            copy = os.path.join(tmp, os.path.basename(library))
-            with open(copy, "wb") as f:
-                f.write(changed)
-            found = linked_with_errors(dylib, copy, quiet=True)
-            print(f"  {os.path.basename(library)} with {what}: " + ("; ".join(found) or "passes"))
-            if not any(want in e for e in found):
-                print(f"FAIL the comparison does not see {what}")
-                failed = 1
-    return failed
+    return caught(library, cases, lambda copy: linked_with_errors(dylib, copy, quiet=True))
 
 
 def universal_errors(a):
@@ -322,34 +336,9 @@ def universal_errors(a):
     return errors
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--exports", help="the .def's names as the Mac exports them, one a line")
-    ap.add_argument("--cpu", choices=sorted(CPU_TYPES))
-    ap.add_argument("--install-name")
-    ap.add_argument("--load", action="append", default=[], help="a library it must load; no others")
-    ap.add_argument("--min-macos")
-    ap.add_argument("--signed", action="store_true", help="a code signature that matches the file")
-    ap.add_argument("--linked-with", action="append", default=[], help="a real library the link read")
-    ap.add_argument("--slice", action="append", default=[], help="ARCH=FILE: a slice of a universal file")
-    ap.add_argument("--signature-self-test", action="store_true")
-    ap.add_argument("--linked-with-self-test", action="store_true")
-    ap.add_argument("dylib")
-    a = ap.parse_args()
-
-    if a.signature_self_test:
-        return signature_self_test(a.dylib)
-    if a.linked_with_self_test:
-        return max(linked_with_self_test(a.dylib, library) for library in a.linked_with)
-    if a.slice:
-        errors = universal_errors(a)
-        for e in errors:
-            print("FAIL " + e)
-        return 1 if errors else 0
-    if not (a.exports and a.cpu and a.install_name and a.min_macos):
-        ap.error("a thin file's check needs --exports, --cpu, --install-name and --min-macos")
-
-    header = thin(a.dylib)
+def thin_errors(a, path, say=print):
+    """The errors of the thin file at path, as the arguments a ask; say prints what it found."""
+    header = thin(path)
     found = commands(header)
     exports = exports_trie(header)
     errors = []
@@ -387,22 +376,113 @@ def main():
 
     signature = "none"
     if a.signed:
-        signature_problems = signature_errors(a.dylib)
+        signature_problems = signature_errors(path)
         errors += ["signature: " + e for e in signature_problems]
         signature = "does not match" if signature_problems else "matches every page"
 
-    print(f"{a.dylib}: {kind}")
-    print(f"  install name: {', '.join(map(str, ids))}; minimum macOS: {', '.join(minimums)}"
-          + (f"; code signature: {signature}" if a.signed else ""))
-    print("  exports: " + ", ".join(sorted(exports)))
+    say(f"{path}: {kind}")
+    say(f"  install name: {', '.join(map(str, ids))}; minimum macOS: {', '.join(minimums)}"
+        + (f"; code signature: {signature}" if a.signed else ""))
+    say("  exports: " + ", ".join(sorted(exports)))
     for cmd, name in loaded:
-        print(f"  {cmd} {name}")
+        say(f"  {cmd} {name}")
     for library in a.linked_with:
-        errors += linked_with_errors(a.dylib, library)
+        errors += linked_with_errors(path, library, quiet=say is not print)
+    return errors
+
+
+def thin_mutations(path):
+    """[(what, bytes, the error it must give)]: copies of a thin file, each
+    changed in one point that the check promises to see."""
+    with open(path, "rb") as f:
+        data = f.read()
+    header = thin(path)
+    found = commands(header)
+
+    def patched(at, new):
+        return data[:at] + new + data[at + len(new):]
+
+    def offsets(*numbers):
+        return [offset for cmd, _, _, offset in found if cmd in numbers]
+
+    loads_at = offsets(*DYLIB_COMMANDS)
+    id_at = offsets(mach_o.LC_ID_DYLIB)[0]
+    id_name = next(name for cmd, _, name, _ in found if cmd == mach_o.LC_ID_DYLIB).encode()
+    name_at = data.index(id_name + b"\0", id_at)
+    cases = [
+        ("another CPU", patched(4, struct.pack("<I", next(c for c in CPU_TYPES.values() if c != header.header.cputype))),
+         "header: "),
+        ("another install name", patched(name_at + len(id_name) - 1, b"X"), "install name: "),
+        # A load command's number is its first word; a run-path's string sits
+        # where a library's name does.
+        ("a weak load", patched(loads_at[0], struct.pack("<I", mach_o.LC_LOAD_WEAK_DYLIB)), "LC_LOAD_WEAK_DYLIB"),
+        ("a run-path", patched(loads_at[-1], struct.pack("<I", mach_o.LC_RPATH)), "has run-paths"),
+    ]
+    # The minimum macOS one major version more: LC_VERSION_MIN_MACOSX's
+    # version or LC_BUILD_VERSION's minos, after cmd and cmdsize (and platform).
+    for cmd, command, _, offset in found:
+        if cmd == mach_o.LC_VERSION_MIN_MACOSX:
+            cases.append(("another minimum macOS", patched(offset + 8, struct.pack("<I", command.version + (1 << 16))),
+                          "minimum macOS"))
+        elif cmd == mach_o.LC_BUILD_VERSION:
+            cases.append(("another minimum macOS", patched(offset + 12, struct.pack("<I", command.minos + (1 << 16))),
+                          "minimum macOS"))
+    # An export renamed in the trie: the last byte of its longest edge.
+    trie = next((command.export_off, command.export_size) for cmd, command, _, _ in found
+                if cmd in (mach_o.LC_DYLD_INFO, mach_o.LC_DYLD_INFO_ONLY))
+    edge = max(re.finditer(rb"[A-Za-z_][A-Za-z0-9_]+\0", data[trie[0]:trie[0] + trie[1]]), key=lambda m: len(m.group()))
+    last = trie[0] + edge.end() - 2
+    cases.append(("an export the .def does not list", patched(last, b"Y" if data[last:last + 1] == b"X" else b"X"),
+                  "unexpected export"))
+    return cases
+
+
+def thin_self_test(a):
+    """The check passes the file and fails each copy of thin_mutations()."""
+    errors = thin_errors(a, a.dylib)
+    if errors:
+        for e in errors:
+            print("FAIL " + e)
+        return 1
+    return caught(a.dylib, thin_mutations(a.dylib), lambda copy: thin_errors(a, copy, say=lambda line: None))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--exports", help="the .def's names as the Mac exports them, one a line")
+    ap.add_argument("--cpu", choices=sorted(CPU_TYPES))
+    ap.add_argument("--install-name")
+    ap.add_argument("--load", action="append", default=[], help="a library it must load; no others")
+    ap.add_argument("--min-macos")
+    ap.add_argument("--signed", action="store_true", help="a code signature that matches the file")
+    ap.add_argument("--linked-with", action="append", default=[], help="a real library the link read")
+    ap.add_argument("--slice", action="append", default=[], help="ARCH=FILE: a slice of a universal file")
+    ap.add_argument("--self-test", action="store_true",
+                    help="check the thin file, then copies of it changed in each point the check promises to see: "
+                         "each must fail")
+    ap.add_argument("--signature-self-test", action="store_true")
+    ap.add_argument("--linked-with-self-test", action="store_true")
+    ap.add_argument("dylib")
+    a = ap.parse_args()
+
+    if a.signature_self_test:
+        return signature_self_test(a.dylib)
+    if a.linked_with_self_test:
+        return max(linked_with_self_test(a.dylib, library) for library in a.linked_with)
+    if a.slice:
+        errors = universal_errors(a)
+        for e in errors:
+            print("FAIL " + e)
+        return 1 if errors else 0
+    if not (a.exports and a.cpu and a.install_name and a.min_macos):
+        ap.error("a thin file's check needs --exports, --cpu, --install-name and --min-macos")
+
+    if a.self_test:
+        return thin_self_test(a)
+    errors = thin_errors(a, a.dylib)
     for e in errors:
         print("FAIL " + e)
     return 1 if errors else 0
-
 
 if __name__ == "__main__":
     sys.exit(main())
