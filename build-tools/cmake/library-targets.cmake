@@ -69,7 +69,8 @@ endfunction()
 # OUTPUT_DIRECTORY), its sources compiled against the JNI header of the Java
 # class and its .def checked against the class's natives, or the NATIVES
 # methods of it (jni-header.cmake: write-def.<library> writes the .def's
-# exports), linked with LIBRARIES.
+# exports), linked with LIBRARIES and the .def's exports in the form this
+# target's linker takes (exports.cmake).
 # On Windows it is built for the release (windows-deliverable.cmake; DESCRIPTION,
 # the library's job, goes into its VERSIONINFO) and its PE check registered,
 # the test <name>.test.pe-structure: the machine, exactly the .def's exports,
