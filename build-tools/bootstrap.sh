@@ -33,9 +33,9 @@ packages=(
   # unpacks qemu-user there rather than install it: the package registers
   # qemu with the kernel for every foreign binary)
   patchelf
-  # LLVM's binary tools (objdump, nm, lipo), which read the arm64 DLLs and
-  # the Mach-O files
-  llvm-14
+  # LLVM's binary tools (pdbutil, nm, lipo), which read the arm64 DLLs' PDBs
+  # and the Mac's objects and join its slices; the PE reader of the DLLs' check
+  llvm-14 python3-pefile
   # fetches the pinned Zig that builds the windows-arm64 DLLs (build-tools/internal/pinned-fetch.sh),
   # checking the server against the system's trusted certificates
   curl ca-certificates

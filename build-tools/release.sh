@@ -140,5 +140,5 @@ with zipfile.ZipFile(archive, "w") as z:
             z.writestr(info, f.read(), compresslevel=9)
 EOF
 
-python3 build-tools/internal/release-check.py "$archive"
+build-tools/internal/release-check.py "$archive"
 echo "release: $archive ($(stat -c %s "$archive") bytes)"
