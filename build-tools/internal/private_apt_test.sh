@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The fetchers that run apt on a state of their own (private-apt.sh: spandsp's
-# tarball, libc++'s headers, the arm64 Wine root), each on an empty cache
+# tarball, libc++'s headers; mmdebstrap: the arm64 Wine root), each on an empty cache
 # with the network taken away and the machine's apt configuration holding
 # hooks for an update and for dpkg: apt tries to update its own lists and
 # fails, and no hook of the machine's runs.
