@@ -67,12 +67,11 @@ mkdir -p "$work"
 # against Debian's keys; mmdebstrap's apt runs on a state of its own in the
 # root, untouched by the machine's apt settings and hooks, and resolves
 # wine64's dependencies as for an empty arm64 system.
-mapfile -t archives < <(debian_archives)
-printf '%s\n' "${archives[@]}" | grep -q ' bookworm$' || die "no Debian bookworm archive in this machine's apt sources"
-mapfile -t sources < <(printf '%s\n' "${archives[@]}" | awk '{ print "deb", $1, $2, "main" }')
+sources=$(debian_sources) || exit 1
+mapfile -t sources <<<"$sources"
 host=$(dpkg --print-architecture)
 
-step "building the arm64 Wine root in $final (once per machine; a minute or two)"
+step "building the arm64 Wine root in $final (once per machine; under a minute)"
 # The packages' names and versions are read before mmdebstrap's cleanup
 # removes them.
 run mmdebstrap --variant=extract --architectures="arm64,$host" --include="wine64,qemu-user-static:$host" \
