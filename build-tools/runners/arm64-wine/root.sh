@@ -74,6 +74,7 @@ host=$(dpkg --print-architecture)
 step "building the arm64 Wine root in $final (once per machine; under a minute)"
 # The packages' names and versions are read before mmdebstrap's cleanup
 # removes them.
+# shellcheck disable=SC2016 # the hooks' own $1
 run mmdebstrap --variant=extract --architectures="arm64,$host" --include="wine64,qemu-user-static:$host" \
   --extract-hook='for deb in "$1"/var/cache/apt/archives/*.deb; do
     dpkg-deb --show --showformat="\${Package}:\${Architecture} \${Version}\n" "$deb"; done | sort >"$1/../packages.txt"' \

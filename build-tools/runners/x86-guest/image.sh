@@ -54,6 +54,7 @@ step "building the image in $image (once per machine; a few minutes)"
 # before the kernel's package makes it: it does not depend on the hardware of
 # the machine that builds it, and it is made in seconds. packages.txt beside
 # the image lists what was installed, with the versions.
+# shellcheck disable=SC2016 # the hooks' own $1
 run mmdebstrap --variant=minbase --architectures=amd64,i386 \
   --include=linux-image-amd64,initramfs-tools,kmod,procps,wine,wine32:i386,libasound2:i386 \
   --setup-hook='mkdir -p "$1/etc/initramfs-tools/conf.d" "$1/usr/share/initramfs-tools/modules.d"
