@@ -17,6 +17,9 @@ packages=(
   # tree's checks, the release's commit, the rebuild elsewhere) and the time
   # zones (the rebuild elsewhere builds in another)
   binutils git tzdata
+  # says what differs inside two release archives that should be the same
+  # (the rebuild elsewhere); the program without the tools it could call
+  diffoscope-minimal
   # Java host and tests; Maven builds the consumer of the natives' Maven
   # artifacts (loader/consumer/)
   openjdk-17-jdk junit5 maven
@@ -28,15 +31,15 @@ packages=(
   googletest libgtest-dev
   # Windows behaviour
   wine64
-  # the x86 guest that runs the 32-bit programs (build-tools/runners/windows-x86.sh)
-  debootstrap qemu-system-x86 e2fsprogs
-  # arm64 Wine for the windows-arm64 programs (build-tools/runners/arm64-wine/, which
-  # unpacks qemu-user there rather than install it: the package registers
-  # qemu with the kernel for every foreign binary)
-  patchelf
-  # LLVM's binary tools (objdump, nm, lipo), which read the arm64 DLLs and
-  # the Mach-O files
-  llvm-14
+  # the x86 guest that runs the 32-bit programs (build-tools/runners/windows-x86.sh),
+  # whose system mmdebstrap makes; arm64 Wine for the windows-arm64 programs
+  # (build-tools/runners/arm64-wine/), whose packages mmdebstrap unpacks,
+  # qemu-user among them rather than installed: the package registers qemu
+  # with the kernel for every foreign binary
+  mmdebstrap qemu-system-x86 e2fsprogs patchelf
+  # LLVM's binary tools (pdbutil, nm, lipo), which read the arm64 DLLs' PDBs
+  # and the Mac's objects and join its slices; the PE reader of the DLLs' check
+  llvm-14 python3-pefile
   # fetches the pinned Zig that builds the windows-arm64 DLLs (build-tools/internal/pinned-fetch.sh),
   # checking the server against the system's trusted certificates
   curl ca-certificates

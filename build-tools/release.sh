@@ -83,5 +83,5 @@ def content(rel):
 fixed_zip.write(archive, [(f"{root}/{rel}", content(rel)) for rel in files], release_files.epoch())
 EOF
 
-python3 build-tools/internal/release-check.py "$archive"
+build-tools/internal/release-check.py "$archive"
 echo "release: $archive ($(stat -c %s "$archive") bytes)"

@@ -64,9 +64,6 @@ function(lullwatch_jni_contract target)
     execute_process(COMMAND "${CMAKE_COMMAND}" ${args} -DWRITE=ON -P "${script}" COMMAND_ERROR_IS_FATAL ANY)
     message(STATUS "${library}: started ${def}; `${write_command}` writes its exports")
   endif()
-  # The .def's names are read at configure time (the export lists, the PE
-  # check), so an edited .def configures again.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${def}")
   if(NOT TARGET write-def.${library})
     add_custom_target(write-def.${library}
       COMMAND "${CMAKE_COMMAND}" "-DHEADER=${header}" ${args} -DWRITE=ON -P "${script}"

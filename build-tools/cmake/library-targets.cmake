@@ -76,7 +76,8 @@ endfunction()
 # OUTPUT_DIRECTORY), its sources compiled against the JNI header of the Java
 # class and its .def checked against the class's natives, or the NATIVES
 # methods of it (jni-header.cmake: write-def.<library> writes the .def's
-# exports), linked with LIBRARIES.
+# exports), linked with LIBRARIES and the .def's exports in the form this
+# target's linker takes (exports.cmake).
 # On Windows it is built for the release (windows-deliverable.cmake; DESCRIPTION,
 # the library's job, goes into its VERSIONINFO) and its PE check registered,
 # the test <name>.test.pe-structure: the machine, exactly the .def's exports,
@@ -135,17 +136,9 @@ function(jni_library name)
 
   if(WIN32)
     set_target_properties(${name} PROPERTIES PREFIX "")
-    lullwatch_target_def("${def}" target_def)
+    lullwatch_export_file("${def}" LINK target_def)
     target_sources(${name} PRIVATE "${target_def}")
     lullwatch_windows_deliverable(${name} DESCRIPTION "${ARG_DESCRIPTION}")
-    # The machine as pe-check names it; only x86's names are decorated.
-    if(LULLWATCH_TARGET STREQUAL "windows-x86")
-      set(machine i386)
-    elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM64")
-      set(machine arm64)
-    else()
-      set(machine x86-64)
-    endif()
     get_target_property(debug_file ${name} LULLWATCH_DEBUG_FILE)
     if(NOT ARG_OUTPUT_DIRECTORY)
       if(NOT ARG_SIZE_GOAL)
@@ -154,14 +147,11 @@ function(jni_library name)
       get_filename_component(debug_name "${debug_file}" NAME)
       lullwatch_release_file("$<TARGET_FILE_NAME:${name}>" BUILT_BY ${name} JAVA_CLASS ${ARG_JAVA_CLASS}
         DESCRIPTION "${ARG_DESCRIPTION}" SIZE_GOAL ${ARG_SIZE_GOAL} NOTE "${ARG_SHIP_NOTE}"
-        ALLOW_IMPORTS ${ARG_ALLOW_IMPORTS} DEBUG ${debug_name} MACHINE ${machine} OBJDUMP ${LULLWATCH_OBJDUMP}
+        ALLOW_IMPORTS ${ARG_ALLOW_IMPORTS} DEBUG ${debug_name}
         MACHINE_ROOTS "${LULLWATCH_MACHINE_ROOTS}")
     endif()
   else()
-    lullwatch_bare_names("${def}" names)
-    list(JOIN names ";\n    " body)
-    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
-    file(GENERATE OUTPUT "${script}" CONTENT "{\n  global:\n    ${body};\n  local: *;\n};\n")
+    lullwatch_export_file("${def}" LINK script)
     target_link_options(${name} PRIVATE "-Wl,--version-script=${script}")
     # clang leaves the sanitizer runtime to the program that loads a library.
     if(NOT LULLWATCH_FUZZ)
@@ -171,35 +161,30 @@ function(jni_library name)
   endif()
 
   if(BUILD_TESTING AND WIN32 AND LULLWATCH_TREE)
-    if(machine STREQUAL "i386")
-      lullwatch_def_names("${def}" names)
-    else()
-      # The 64-bit names, ours and the runtime's, are undecorated.
-      lullwatch_bare_names("${def}" names)
-      list(TRANSFORM ARG_REQUIRE_IMPORTS REPLACE ":_?([A-Za-z0-9_]+)@[0-9]+$" ":\\1")
-    endif()
-    list(JOIN names "\n" body)
-    set(exports "${CMAKE_CURRENT_BINARY_DIR}/${name}-exports.txt")
-    file(GENERATE OUTPUT "${exports}" CONTENT "${body}\n")
-    set(args --objdump ${LULLWATCH_OBJDUMP} --machine ${machine} --exports "${exports}"
+    lullwatch_export_file("${def}" NAMES exports)
+    set(args --target ${LULLWATCH_TARGET} --exports "${exports}"
       --windows-version ${LULLWATCH_WINDOWS_VERSION} --version ${LULLWATCH_VERSION} --debug-file "${debug_file}"
       --machine-roots "${LULLWATCH_MACHINE_ROOTS}")
     foreach(dll IN LISTS ARG_ALLOW_IMPORTS)
       list(APPEND args --allow "${dll}")
     endforeach()
+    # A required import is written as 32-bit Windows spells it, as the .def
+    # that makes its import library has it.
     foreach(req IN LISTS ARG_REQUIRE_IMPORTS)
-      list(APPEND args --require "${req}")
+      string(REGEX MATCH "^([^:]+):(.+)$" _ "${req}")
+      lullwatch_export_symbols(symbol "${CMAKE_MATCH_2}")
+      list(APPEND args --require "${CMAKE_MATCH_1}:${symbol}")
     endforeach()
     foreach(dll IN LISTS ARG_EXACT_IMPORTS)
       list(APPEND args --exact-imports "${dll}")
     endforeach()
-    # By path: CTest would run an executable target through the emulator.
-    add_test(NAME ${name}.test.pe-structure
-      COMMAND "${Python3_EXECUTABLE}" "${LULLWATCH_ROOT}/build-tools/internal/pe-check.py" ${args} "$<TARGET_FILE:${name}>")
+    # Run as itself, on the Python its first line names (that of Debian's
+    # pefile); by path, as CTest would run an executable target through the emulator.
+    set(pe_check "${LULLWATCH_ROOT}/build-tools/internal/pe-check.py")
+    add_test(NAME ${name}.test.pe-structure COMMAND "${pe_check}" ${args} "$<TARGET_FILE:${name}>")
     # The same check sees each change of a copy that it promises to see.
     add_test(NAME ${name}.test.pe-check-catches-a-change
-      COMMAND "${Python3_EXECUTABLE}" "${LULLWATCH_ROOT}/build-tools/internal/pe-check.py" ${args} --self-test
-        "$<TARGET_FILE:${name}>")
+      COMMAND "${pe_check}" ${args} --self-test "$<TARGET_FILE:${name}>")
     set_tests_properties(${name}.test.pe-structure ${name}.test.pe-check-catches-a-change PROPERTIES LABELS "structure")
   endif()
 endfunction()
@@ -548,21 +533,20 @@ endfunction()
 
 # lullwatch_release_file(<file> JAVA_CLASS <class> DESCRIPTION <text> [SIZE_GOAL <bytes>]
 #                        [NOTE <text>] [ALLOW_IMPORTS <dll>...] [TARGET <target>]
-#                        [BUILT_BY <cmake target>] [DEBUG <file>] [MACHINE <machine>]
-#                        [OBJDUMP <program>] [MACHINE_ROOTS <file>])
+#                        [BUILT_BY <cmake target>] [DEBUG <file>] [MACHINE_ROOTS <file>])
 # Records that dist/<target>/<file> goes into the release, for build-tools/release.sh and its
 # check: dist/release-files/<target>/<file>.txt (beside LULLWATCH_DIST_DIR), one
 # "key=value" a line. ALLOW_IMPORTS are the DLLs beside Windows' own that
 # the file may import; DEBUG its debug file in dist/debug/<target>/, which
-# goes into the release beside it; MACHINE, OBJDUMP and MACHINE_ROOTS (the file
-# naming the folders its PDB may not name) how pe-check reads it. The target is
+# goes into the release beside it; MACHINE_ROOTS the file naming the folders
+# its PDB may not name, for pe-check. The target is
 # the build's own unless given. It also
 # says what makes the file, so that it can be built again on its own
 # (build-tools/internal/rebuild-elsewhere.sh): the preset, which names this
 # build's folder, and BUILT_BY, the CMake target (without one, the whole
 # preset is built).
 function(lullwatch_release_file file)
-  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET;BUILT_BY;DEBUG;MACHINE;OBJDUMP;MACHINE_ROOTS"
+  cmake_parse_arguments(ARG "" "JAVA_CLASS;DESCRIPTION;SIZE_GOAL;NOTE;TARGET;BUILT_BY;DEBUG;MACHINE_ROOTS"
     "ALLOW_IMPORTS" ${ARGN})
   if(NOT ARG_TARGET)
     set(ARG_TARGET ${LULLWATCH_TARGET})
@@ -582,7 +566,7 @@ function(lullwatch_release_file file)
     list(JOIN ARG_ALLOW_IMPORTS " " allowed)
     string(APPEND record "allow-imports=${allowed}\n")
   endif()
-  foreach(key IN ITEMS DEBUG MACHINE OBJDUMP MACHINE_ROOTS)
+  foreach(key IN ITEMS DEBUG MACHINE_ROOTS)
     if(ARG_${key})
       string(TOLOWER "${key}" field)
       string(REPLACE "_" "-" field "${field}")

@@ -1,7 +1,7 @@
 # What every library project of this tree shares: the target it builds for,
 # where the deliverables land, warnings, sanitizers, JNI headers, and the
 # helpers a library's CMakeLists.txt makes its targets with
-# (library-targets.cmake).
+# (library-targets.cmake) and the forms of its export list (exports.cmake).
 include_guard(GLOBAL)
 
 get_filename_component(LULLWATCH_ROOT "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
@@ -145,46 +145,5 @@ else()
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/jni-header.cmake)
 
-# The reader of our .def files' names (the export lists, the PE check):
-# the first name of each line under EXPORTS (`Exported = Internal@N` for our
-# libraries), as a library written for 32-bit Windows exports it. The lines
-# themselves are check-jni-exports.cmake's, which writes and checks them.
-function(lullwatch_def_names def out_var)
-  file(STRINGS "${def}" lines)
-  set(names "")
-  set(in_exports FALSE)
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^[ \t]*EXPORTS")
-      set(in_exports TRUE)
-    elseif(in_exports AND line MATCHES "^[ \t]*([^ \t;=]+)")
-      list(APPEND names "${CMAKE_MATCH_1}")
-    endif()
-  endforeach()
-  set(${out_var} "${names}" PARENT_SCOPE)
-endfunction()
-
-# The same names as the other targets export them: without the standard-call
-# decoration (leading underscore, trailing @N).
-function(lullwatch_bare_names def out_var)
-  lullwatch_def_names("${def}" names)
-  list(TRANSFORM names REPLACE "^_?([A-Za-z0-9_]+)(@[0-9]+)?$" "\\1")
-  set(${out_var} "${names}" PARENT_SCOPE)
-endfunction()
-
-# lullwatch_target_def(<def> <out_var>): the .def to link on this target. The
-# .def files are written for 32-bit Windows; the 64-bit DLLs export the same
-# names without the standard-call decoration.
-function(lullwatch_target_def def out_var)
-  if(LULLWATCH_TARGET STREQUAL "windows-x86")
-    set(${out_var} "${def}" PARENT_SCOPE)
-    return()
-  endif()
-  get_filename_component(name "${def}" NAME_WE)
-  lullwatch_bare_names("${def}" names)
-  list(JOIN names "\n" body)
-  set(target_def "${CMAKE_CURRENT_BINARY_DIR}/${name}-${LULLWATCH_TARGET}.def")
-  file(GENERATE OUTPUT "${target_def}" CONTENT "EXPORTS\n${body}\n")
-  set(${out_var} "${target_def}" PARENT_SCOPE)
-endfunction()
-
+include(${CMAKE_CURRENT_LIST_DIR}/exports.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/library-targets.cmake)

@@ -193,5 +193,7 @@ if(LULLWATCH_TARGET STREQUAL "linux-x64")
   # The release needs every folder the presets mark for it.
   add_test(NAME tree.release-folders
     COMMAND "${LULLWATCH_ROOT}/build-tools/internal/release_folders_test.sh" "${LULLWATCH_ROOT}")
-  set_tests_properties(tree.presets tree.release-folders PROPERTIES LABELS build)
+  # The rebuild elsewhere's comparison: the bytes decide, diffoscope says where.
+  add_test(NAME tree.rebuild-compare COMMAND "${LULLWATCH_ROOT}/build-tools/internal/rebuild_compare_test.sh")
+  set_tests_properties(tree.presets tree.release-folders tree.rebuild-compare PROPERTIES LABELS build)
 endif()

@@ -13,6 +13,15 @@ debian_archives() {
     | awk '$3 == "Debian" { print $1, $2 }' | sort -u
 }
 
+# debian_sources: those archives as apt's one-line sources, "deb URI SUITE
+# main", for mmdebstrap; fails when none is Debian 12's.
+debian_sources() {
+  local archives
+  archives=$(debian_archives)
+  grep -q ' bookworm$' <<<"$archives" || { echo "$build_name: no Debian bookworm archive in this machine's apt sources" >&2; return 1; }
+  awk '{ print "deb", $1, $2, "main" }' <<<"$archives"
+}
+
 # step MESSAGE: says what the build does now, on standard error and in the log.
 step() {
   echo "$build_name: $*" >&2

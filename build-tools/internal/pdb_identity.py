@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Gives a DLL linked with a PDB an identity made of its own bytes.
 
 lld's reproducible mode (/Brepro) makes the PDB's GUID a hash of the PDB and
@@ -13,35 +13,31 @@ exactly, as debuggers match them by GUID and age.
 
     pdb_identity.py DLL PDB
 
-pe-check.py reads a PDB's GUID and age through info_stream_offset.
+The DLL is read with Debian's pefile (python3-pefile); the PDB's MSF
+container, which pefile does not read, here. pe-check.py reads a PDB's GUID
+and age through info_stream_offset.
 """
 import hashlib
 import struct
 import sys
 
+import pefile
+
 MSF_MAGIC = b"Microsoft C/C++ MSF 7.00\r\n\x1aDS\0\0\0"
+IMAGE_DEBUG_TYPE_CODEVIEW = 2
 
 
 def identity_fields(dll):
     """File offsets and sizes of the DLL's identity fields, and the CodeView GUID's offset."""
-    pe = struct.unpack_from("<I", dll, 0x3C)[0]
-    nsections, = struct.unpack_from("<H", dll, pe + 6)
-    opt_size, = struct.unpack_from("<H", dll, pe + 20)
-    opt = pe + 24
-    dirs = opt + (112 if struct.unpack_from("<H", dll, opt)[0] == 0x20B else 96)
-    debug_rva, debug_size = struct.unpack_from("<II", dll, dirs + 8 * 6)
-    fields = [(pe + 8, 4)]  # COFF header TimeDateStamp
+    pe = pefile.PE(data=bytes(dll), fast_load=True)
+    pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_DEBUG"]])
+    fields = [(pe.FILE_HEADER.get_field_absolute_offset("TimeDateStamp"), 4)]
     guid_at = None
-    for i in range(nsections):
-        vsize, va, _, raw = struct.unpack_from("<IIII", dll, opt + opt_size + 40 * i + 8)
-        if va <= debug_rva < va + vsize:
-            table = raw + debug_rva - va
-            for entry in range(table, table + debug_size, 28):
-                fields.append((entry + 4, 4))  # the entry's TimeDateStamp
-                kind, size, _, data = struct.unpack_from("<IIII", dll, entry + 12)
-                if kind == 2 and dll[data:data + 4] == b"RSDS":  # CodeView, PDB 7.0
-                    guid_at = data + 4
-                    fields.append((guid_at, 16))
+    for debug in getattr(pe, "DIRECTORY_ENTRY_DEBUG", []):
+        fields.append((debug.struct.get_field_absolute_offset("TimeDateStamp"), 4))
+        if debug.struct.Type == IMAGE_DEBUG_TYPE_CODEVIEW and getattr(debug.entry, "CvSignature", None) == b"RSDS":
+            guid_at = debug.entry.get_file_offset() + 4
+            fields.append((guid_at, 16))
     if guid_at is None:
         raise SystemExit("pdb_identity: the DLL has no CodeView record")
     return fields, guid_at

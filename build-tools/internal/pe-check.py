@@ -1,9 +1,10 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Checks the structure of a Windows DLL as the JVM and a user's machine see it.
 
-- the machine type (i386 for the deliverables; x86-64, arm64);
+- the machine type the target builds for (i386 for the deliverables of
+  windows-x86; x86-64, arm64);
 - the export table holds exactly the names the library's .def file exports
-  (as the build read them from it: one name a line in the --exports file);
+  (as the build derives them for the target: one name a line in the --exports file);
 - every imported DLL is a Windows system DLL or explicitly allowed, so no
   mingw runtime DLL (libgcc, libstdc++, winpthread) is needed;
 - the imports the library must bind at load time are there;
@@ -18,11 +19,11 @@
   (--machine-roots: each found byte for byte, whatever its name holds).
 
 --self-test checks the DLL and then copies of it (and of its debug file),
-each changed in one of those points (mutations()): each copy must fail.
+each changed in one of those points (mutations()): each must fail.
 
-Reads what GNU objdump (mingw's binutils) or llvm-objdump prints (the arm64
-DLLs: mingw's binutils do not read them); the symbols that name TLS
-callbacks come from nm, or from llvm-pdbutil for a PDB.
+The PE file is read with Debian's pefile (python3-pefile), hence Debian's
+Python in the first line; the symbols that name TLS callbacks come from nm
+(binutils reads both PE flavours) or, for a PDB, from llvm-pdbutil.
 
 Prints the exports, imports, TLS callbacks and VERSIONINFO, so a CI log shows them.
 """
@@ -35,7 +36,14 @@ import sys
 import tempfile
 import zlib
 
+import pefile
+
 from pdb_identity import info_stream_offset
+
+# The machine of each Windows target's DLLs, as the COFF header names it.
+TARGET_MACHINES = {"windows-x86": "IMAGE_FILE_MACHINE_I386", "windows-x64": "IMAGE_FILE_MACHINE_AMD64",
+                   "windows-arm64": "IMAGE_FILE_MACHINE_ARM64"}
+PDBUTIL = "llvm-pdbutil-14"
 
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "gdi32.dll", "ole32.dll",
                "oleaut32.dll", "advapi32.dll", "powrprof.dll"}
@@ -53,6 +61,14 @@ CRT_TLS_CALLBACKS = {"__dyn_tls_init", "__dyn_tls_dtor"}
 # (tlssup.c): how a callback is named where the runtime's debug information is
 # not linked (the arm64 DLLs, zig-crt.py) and a static function has no name.
 CRT_TLS_SLOTS = {"__xl_c": "__dyn_tls_init", "__xl_d": "__dyn_tls_dtor"}
+IMAGE_DEBUG_TYPE_CODEVIEW = 2
+RT_VERSION = 16
+
+
+def load(path):
+    """The PE file at path, read whole (pefile would map it, which keeps it open)."""
+    with open(path, "rb") as f:
+        return pefile.PE(data=f.read())
 
 
 def bare_symbol(name, x86):
@@ -60,118 +76,94 @@ def bare_symbol(name, x86):
     return re.sub(r"@\d+$", "", name[1:] if x86 and name.startswith("_") else name)
 
 
-class Pe:
-    """The few parts of a PE image that objdump does not print plainly."""
+def section_names(pe):
+    """{section name: section}; a name longer than eight bytes is "/N" in the
+    header, N its offset in the COFF string table (after the symbols), which
+    pefile leaves unread."""
+    strings = pe.FILE_HEADER.PointerToSymbolTable + 18 * pe.FILE_HEADER.NumberOfSymbols
+    names = {}
+    for section in pe.sections:
+        name = section.Name.rstrip(b"\0")
+        if name.startswith(b"/") and strings:
+            at = strings + int(name[1:])
+            name = pe.__data__[at:pe.__data__.index(b"\0", at)]
+        names[name.decode()] = section
+    return names
 
-    def __init__(self, path):
-        with open(path, "rb") as f:
-            self.data = f.read()
-        pe = struct.unpack_from("<I", self.data, 0x3C)[0]
-        _, nsections = struct.unpack_from("<HH", self.data, pe + 4)
-        opt_size = struct.unpack_from("<H", self.data, pe + 20)[0]
-        opt = pe + 24
-        self.pe32plus = struct.unpack_from("<H", self.data, opt)[0] == 0x20B
-        (self.os_major, self.os_minor, _, _,
-         self.subsystem_major, self.subsystem_minor) = struct.unpack_from("<6H", self.data, opt + 40)
-        dirs = opt + (112 if self.pe32plus else 96)
-        ndirs = struct.unpack_from("<I", self.data, dirs - 4)[0]
-        self.directories = [struct.unpack_from("<II", self.data, dirs + 8 * i) for i in range(ndirs)]
-        self.image_base = struct.unpack_from("<Q" if self.pe32plus else "<I", self.data,
-                                             opt + (24 if self.pe32plus else 28))[0]
-        self.sections = []  # (VA, size in memory, file offset, size in the file), in order
-        for i in range(nsections):
-            vsize, va, raw_size, raw = struct.unpack_from("<IIII", self.data, opt + opt_size + 40 * i + 8)
-            self.sections.append((va, max(vsize, raw_size), raw, raw_size))
 
-    def read(self, rva, size):
-        for va, vsize, raw, raw_size in self.sections:
-            if va <= rva < va + vsize:
-                start = rva - va
-                return self.data[raw + start:raw + min(start + size, raw_size)].ljust(size, b"\0")
-        raise ValueError(f"RVA {rva:#x} is in no section")
+def exports(pe):
+    directory = getattr(pe, "DIRECTORY_ENTRY_EXPORT", None)
+    return {s.name.decode() for s in directory.symbols if s.name} if directory else set()
 
-    def codeview(self):
-        """(PDB file name, GUID, age) of the debug directory's CodeView record, or None."""
-        rva, size = self.directories[6] if len(self.directories) > 6 else (0, 0)
-        for at in range(0, size - size % 28, 28):
-            kind, data_size, _, raw = struct.unpack_from("<IIII", self.read(rva + at, 28), 12)
-            record = self.data[raw:raw + data_size]
-            if kind == 2 and record[:4] == b"RSDS":  # IMAGE_DEBUG_TYPE_CODEVIEW, PDB 7.0
-                guid, age = record[4:20], struct.unpack_from("<I", record, 20)[0]
-                return record[24:].split(b"\0", 1)[0].decode(), guid, age
+
+def imports(pe):
+    """{DLL: {symbol}} of the import table."""
+    return {entry.dll.decode(): {i.name.decode() for i in entry.imports if i.name}
+            for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])}
+
+
+def word_at(pe, rva):
+    return pe.get_qword_at_rva(rva) if pe.PE_TYPE == pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS else pe.get_dword_at_rva(rva)
+
+
+def tls_callbacks(pe):
+    """(slot VA, callback VA) of each entry of the TLS directory's callback array."""
+    tls = getattr(pe, "DIRECTORY_ENTRY_TLS", None)
+    if tls is None or not tls.struct.AddressOfCallBacks:
+        return []
+    width = 8 if pe.PE_TYPE == pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS else 4
+    base, slot = pe.OPTIONAL_HEADER.ImageBase, tls.struct.AddressOfCallBacks
+    callbacks = []
+    while (va := word_at(pe, slot - base)):
+        callbacks.append((slot, va))
+        slot += width
+    return callbacks
+
+
+def codeview_entry(pe):
+    """The debug directory's CodeView record (PDB 7.0), or None."""
+    for debug in getattr(pe, "DIRECTORY_ENTRY_DEBUG", []):
+        if debug.struct.Type == IMAGE_DEBUG_TYPE_CODEVIEW and getattr(debug.entry, "CvSignature", None) == b"RSDS":
+            return debug.entry
+    return None
+
+
+def codeview(pe):
+    """(PDB file name, GUID, age) of the CodeView record, or None."""
+    entry = codeview_entry(pe)
+    if entry is None:
         return None
-
-    def tls_callbacks(self):
-        """(slot VA, callback VA) of each entry of the TLS directory's callback array."""
-        rva, size = self.directories[9] if len(self.directories) > 9 else (0, 0)
-        if not size:
-            return []
-        word = "<Q" if self.pe32plus else "<I"
-        width = struct.calcsize(word)
-        array = struct.unpack_from(word, self.read(rva + 3 * width, width))[0]
-        callbacks = []
-        while array:
-            va = struct.unpack_from(word, self.read(array - self.image_base + width * len(callbacks), width))[0]
-            if not va:
-                break
-            callbacks.append((array + width * len(callbacks), va))
-        return callbacks
-
-    def version_info(self):
-        """(fixed file version, {string: value}) of the RT_VERSION resource, or None."""
-        rva, size = self.directories[2] if len(self.directories) > 2 else (0, 0)
-        if not size:
-            return None
-        rsrc = self.read(rva, size)
-
-        def entries(offset):
-            named, ids = struct.unpack_from("<HH", rsrc, offset + 12)
-            return [struct.unpack_from("<II", rsrc, offset + 16 + 8 * i) for i in range(named + ids)]
-
-        level = [e for e in entries(0) if e[0] == 16]  # RT_VERSION
-        if not level:
-            return None
-        offset = level[0][1]
-        while offset & 0x80000000:  # name, then language: take the first
-            offset = entries(offset & 0x7FFFFFFF)[0][1]
-        data_rva, data_size = struct.unpack_from("<II", rsrc, offset)
-        blob = self.read(data_rva, data_size)
-
-        def node(at):
-            length, value_length, kind = struct.unpack_from("<HHH", blob, at)
-            key_end = at + 6
-            while blob[key_end:key_end + 2] != b"\0\0":
-                key_end += 2
-            key = blob[at + 6:key_end].decode("utf-16-le")
-            p = (key_end + 2 + 3) & ~3
-            n = value_length * 2 if kind == 1 else value_length
-            value = blob[p:p + n]
-            if kind == 1:
-                value = value.decode("utf-16-le").rstrip("\0")
-            p = (p + n + 3) & ~3
-            children = []
-            while p < at + length:
-                child, p = node(p)
-                children.append(child)
-                p = (p + 3) & ~3
-            return (key, value, children), at + length
-
-        (key, fixed, children), _ = node(0)
-        if key != "VS_VERSION_INFO" or struct.unpack_from("<I", fixed)[0] != 0xFEEF04BD:
-            return None
-        ms, ls = struct.unpack_from("<II", fixed, 8)
-        file_version = f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
-        strings = {}
-        for key, _, tables in children:
-            if key == "StringFileInfo":
-                for _, _, table in tables:
-                    strings.update({k: v for k, v, _ in table})
-        return file_version, strings
+    at = entry.get_file_offset() + 4
+    return entry.PdbFileName.split(b"\0", 1)[0].decode(), pe.__data__[at:at + 16], entry.Age
 
 
-def symbols(nm, path):
+def version_info(pe):
+    """(fixed file version, {string: value}) of the RT_VERSION resource, or None."""
+    if not getattr(pe, "VS_FIXEDFILEINFO", None):
+        return None
+    fixed = pe.VS_FIXEDFILEINFO[0]
+    ms, ls = fixed.FileVersionMS, fixed.FileVersionLS
+    strings = {}
+    for info in pe.FileInfo:
+        for entry in info:
+            for table in getattr(entry, "StringTable", []):
+                strings.update({k.decode(): v.decode() for k, v in table.entries.items()})
+    return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}", strings
+
+
+def debuglink(pe):
+    """(file name, CRC) from a .gnu_debuglink section, or None."""
+    section = section_names(pe).get(".gnu_debuglink")
+    if section is None:
+        return None
+    raw = section.get_data()
+    name = raw.split(b"\0", 1)[0].decode()
+    return name, struct.unpack_from("<I", raw, (len(name) + 1 + 3) & ~3)[0]
+
+
+def symbols(path):
     """{VA: name} of a file's symbol table."""
-    out = subprocess.run([nm, path], check=True, capture_output=True, text=True).stdout
+    out = subprocess.run(["nm", path], check=True, capture_output=True, text=True).stdout
     table = {}
     for line in out.splitlines():
         m = re.match(r"([0-9a-f]+) \S (\S+)$", line)
@@ -226,52 +218,41 @@ def machine_paths(data, roots):
     return sorted(found)
 
 
-def pdb_symbols(pdbutil, path, pe):
+def pdb_symbols(path, pe):
     """{VA: name} of a PDB's procedures and public symbols."""
-    out = subprocess.run([pdbutil, "dump", "-symbols", "-publics", path], check=True, capture_output=True,
+    out = subprocess.run([PDBUTIL, "dump", "-symbols", "-publics", path], check=True, capture_output=True,
                          text=True).stdout
     table = {}
     for name, section, offset in re.findall(r"`([^`]+)`\n[^\n]*\baddr = (\d+):(\d+)", out):
         if 0 < int(section) <= len(pe.sections):
-            table.setdefault(pe.image_base + pe.sections[int(section) - 1][0] + int(offset), name)
+            table.setdefault(pe.OPTIONAL_HEADER.ImageBase + pe.sections[int(section) - 1].VirtualAddress
+                             + int(offset), name)
     return table
 
 
-def debuglink(objdump, path):
-    """(file name, CRC) from a .gnu_debuglink section, or None."""
-    out = subprocess.run([objdump, "-s", "-j", ".gnu_debuglink", path], capture_output=True, text=True).stdout
-    rows = (re.match(r" [0-9a-f]+ (.{35})", line) for line in out.splitlines())
-    raw = bytes.fromhex("".join(row.group(1).replace(" ", "") for row in rows if row))
-    if not raw:
-        return None
-    name = raw.split(b"\0", 1)[0].decode()
-    crc_at = (len(name) + 1 + 3) & ~3
-    return name, struct.unpack_from("<I", raw, crc_at)[0]
-
-
-def shipping_checks(a, imports):
+def shipping_checks(a, pe, imported):
     """What a shipped deliverable promises beyond its exports and imports."""
     errors, lines = [], []
-    pe = Pe(a.dll)
-    for dll, syms in sorted(imports.items()):
+    for dll, syms in sorted(imported.items()):
         for sym in sorted(syms & FORBIDDEN_IMPORTS):
             errors.append(f"imports {sym} from {dll}")
 
     if a.windows_version:
         want = tuple(int(x) for x in a.windows_version.split("."))
-        lines.append(f"  OS version {pe.os_major}.{pe.os_minor}, subsystem version "
-                     f"{pe.subsystem_major}.{pe.subsystem_minor}")
-        if (pe.os_major, pe.os_minor) != want or (pe.subsystem_major, pe.subsystem_minor) != want:
+        header = pe.OPTIONAL_HEADER
+        os_version = (header.MajorOperatingSystemVersion, header.MinorOperatingSystemVersion)
+        subsystem = (header.MajorSubsystemVersion, header.MinorSubsystemVersion)
+        lines.append("  OS version %d.%d, subsystem version %d.%d" % (os_version + subsystem))
+        if os_version != want or subsystem != want:
             errors.append(f"PE OS and subsystem version should both be {a.windows_version}")
 
-    headers = subprocess.run([a.objdump, "-h", a.dll], check=True, capture_output=True, text=True).stdout
-    debug_sections = re.findall(r"^\s*\d+\s+(\.debug\S*)", headers, re.M)
+    debug_sections = [name for name in section_names(pe) if name.startswith(".debug")]
     if debug_sections:
         errors.append("debug sections shipped: " + ", ".join(debug_sections))
 
-    callbacks = pe.tls_callbacks()
+    callbacks = tls_callbacks(pe)
     if a.debug_file and a.debug_file.endswith(".pdb"):
-        record = pe.codeview()
+        record = codeview(pe)
         guid, age = pdb_identity(a.debug_file)
         want_record = (os.path.basename(a.debug_file), guid, age)
         if record != want_record:
@@ -283,18 +264,16 @@ def shipping_checks(a, imports):
         if found:
             errors.append(f"the PDB names {len(found)} paths of the machine that built it: "
                           + ", ".join(found[:5]))
-        pdbutil = re.sub(r"objdump(-\d+)?$", r"pdbutil\1", a.objdump)
-        table = pdb_symbols(pdbutil, a.debug_file, pe)
+        table = pdb_symbols(a.debug_file, pe)
     elif a.debug_file:
-        link = debuglink(a.objdump, a.dll)
+        link = debuglink(pe)
         with open(a.debug_file, "rb") as f:
             want_link = (os.path.basename(a.debug_file), zlib.crc32(f.read()))
         if link != want_link:
             errors.append(f".gnu_debuglink is {link}, want {want_link[0]} with CRC {want_link[1]:#010x}")
-        nm = re.sub(r"objdump$", "nm", a.objdump)
-        table = symbols(nm, a.debug_file)
+        table = symbols(a.debug_file)
     if a.debug_file:
-        x86 = not pe.pe32plus
+        x86 = pe.FILE_HEADER.Machine == pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"]
         names = [bare_symbol(table.get(va) or CRT_TLS_SLOTS.get(bare_symbol(table.get(slot, ""), x86), f"{va:#x}"), x86)
                  for slot, va in callbacks]
         lines.append("  TLS callbacks: " + (", ".join(names) or "none"))
@@ -308,7 +287,7 @@ def shipping_checks(a, imports):
         errors.append(f"{len(callbacks)} TLS callbacks, and no debug file to name them")
 
     if a.version:
-        info = pe.version_info()
+        info = version_info(pe)
         if info is None:
             errors.append("no VERSIONINFO resource")
         else:
@@ -332,85 +311,44 @@ def listed_exports(path):
         return {line.strip() for line in f if line.strip()}
 
 
-# How each objdump prints the tables: the line that opens the export and the
-# import table, and a row of each (the name its group). A line at the start
-# of a line, not indented, ends a table. GNU objdump (mingw's binutils) says
-# "pei-<cpu>" for the format, llvm-objdump "coff-<cpu>".
-OBJDUMP_TABLES = {
-    "gnu": {"exports": "[Ordinal/Name Pointer] Table", "imports": "The Import Tables",
-            "export": r"\s*\[\s*\d+\]\s+(\S+)", "import": r"\s*[0-9a-f]+\s+<?\d+>?\s+(\S+)\s*$"},
-    "llvm": {"exports": "Export Table:", "imports": "The Import Tables:",
-             "export": r"\s+\d+\s+0x[0-9a-f]+\s+(\S+)$", "import": r"\s+\d+\s+(\S+)$"},  # ordinal RVA name; hint name
-}
-
-
-def parse_objdump(text):
-    machine = re.search(r"file format (\S+)", text).group(1)
-    tables = OBJDUMP_TABLES["llvm" if machine.startswith("coff-") else "gnu"]
-    exports, imports = set(), {}
-    section = None
-    current_dll = None
-    for line in text.splitlines():
-        if line.startswith(tables["exports"]):
-            section = "exports"
-        elif line.startswith(tables["imports"]):
-            section = "imports"
-        elif line.strip() and not line[0].isspace():
-            section = None
-        elif section == "exports":
-            m = re.match(tables["export"], line)
-            if m:
-                exports.add(m.group(1))
-        elif section == "imports":
-            m = re.match(r"\s*DLL Name:\s*(\S+)", line)
-            if m:
-                current_dll = m.group(1)
-                imports.setdefault(current_dll, set())
-                continue
-            m = re.match(tables["import"], line)
-            if m and current_dll:
-                imports[current_dll].add(m.group(1))
-    return machine, exports, imports
-
-
 def check(a, say=print):
     """The errors of the DLL a.dll, as the arguments a ask; say prints what it found."""
-    text = subprocess.run([a.objdump, "-p", a.dll], check=True, capture_output=True, text=True).stdout
-    fmt, exports, imports = parse_objdump(text)
+    pe = load(a.dll)
+    machine = pefile.MACHINE_TYPE.get(pe.FILE_HEADER.Machine, hex(pe.FILE_HEADER.Machine))
+    exported, imported = exports(pe), imports(pe)
     errors = []
-    want_format = {"i386": "pei-i386", "x86-64": "pei-x86-64", "arm64": "coff-arm64"}[a.machine]
-    if fmt != want_format:
-        errors.append(f"machine: {fmt}, want {want_format}")
+    if machine != TARGET_MACHINES[a.target]:
+        errors.append(f"machine: {machine}, want {TARGET_MACHINES[a.target]}")
 
-    want = listed_exports(a.exports) if a.exports else exports
-    if exports != want:
-        if want - exports:
-            errors.append("missing exports: " + ", ".join(sorted(want - exports)))
-        if exports - want:
-            errors.append("unexpected exports: " + ", ".join(sorted(exports - want)))
+    want = listed_exports(a.exports) if a.exports else exported
+    if exported != want:
+        if want - exported:
+            errors.append("missing exports: " + ", ".join(sorted(want - exported)))
+        if exported - want:
+            errors.append("unexpected exports: " + ", ".join(sorted(exported - want)))
 
     allowed = SYSTEM_DLLS | {d.lower() for d in a.allow}
-    for dll in sorted(imports):
+    for dll in sorted(imported):
         if dll.lower() not in allowed:
             errors.append(f"imports from {dll}, which is neither a system DLL nor allowed")
     for req in a.require:
         dll, sym = req.split(":", 1)
-        found = {s for d, syms in imports.items() if d.lower() == dll.lower() for s in syms}
+        found = {s for d, syms in imported.items() if d.lower() == dll.lower() for s in syms}
         if sym not in found:
             errors.append(f"does not import {sym} from {dll}")
     for exact in a.exact_imports:
         wanted = {r.split(":", 1)[1] for r in a.require if r.split(":", 1)[0].lower() == exact.lower()}
-        found = {s for d, syms in imports.items() if d.lower() == exact.lower() for s in syms}
+        found = {s for d, syms in imported.items() if d.lower() == exact.lower() for s in syms}
         if found - wanted:
             errors.append(f"imports more than it should from {exact}: " + ", ".join(sorted(found - wanted)))
 
-    say(f"{a.dll}: {fmt}")
-    say("  exports: " + ", ".join(sorted(exports)))
-    for dll in sorted(imports):
+    say(f"{a.dll}: {machine}")
+    say("  exports: " + ", ".join(sorted(exported)))
+    for dll in sorted(imported):
         exact = dll.lower() in {e.lower() for e in a.exact_imports}
-        listed = ": " + ", ".join(sorted(imports[dll])) if exact else ""
-        say(f"  imports {dll}: {len(imports[dll])} symbols{listed}")
-    shipping_errors, lines = shipping_checks(a, imports)
+        listed = ": " + ", ".join(sorted(imported[dll])) if exact else ""
+        say(f"  imports {dll}: {len(imported[dll])} symbols{listed}")
+    shipping_errors, lines = shipping_checks(a, pe, imported)
     for line in lines:
         say(line)
     return errors + shipping_errors
@@ -420,59 +358,52 @@ def mutations(a):
     """[(what, DLL bytes, debug file bytes, further roots, the error it must give)]:
     copies of the DLL and its debug file, each changed in one point that
     the check promises to see."""
-    pe = Pe(a.dll)
-    dll = bytes(pe.data)
+    pe = load(a.dll)
+    dll = pe.__data__
     with open(a.debug_file, "rb") as f:
         debug = f.read()
-
-    def offset(rva):
-        for va, vsize, raw, _ in pe.sections:
-            if va <= rva < va + vsize:
-                return raw + rva - va
-        raise ValueError(f"RVA {rva:#x} is in no section")
 
     def patched(data, at, new):
         return data[:at] + new + data[at + len(new):]
 
-    def u32(rva):
-        return struct.unpack_from("<I", dll, offset(rva))[0]
-
     cases = []
+    # The COFF header's machine, another target's.
+    others = [m for m in TARGET_MACHINES.values() if m != TARGET_MACHINES[a.target]]
+    cases.append(("another machine", patched(dll, pe.FILE_HEADER.get_field_absolute_offset("Machine"),
+                                             struct.pack("<H", pefile.MACHINE_TYPE[others[0]])), debug, [], "machine: "))
     # An import from a DLL that a user's Windows lacks, in the place of kernel32's.
-    at = next(offset(u32(rva + 12)) for rva in range(pe.directories[1][0], 1 << 32, 20)
-              if dll[offset(u32(rva + 12)):][:13].lower() == b"kernel32.dll\0")
-    cases.append(("an import from libgcc_s.dll", patched(dll, at, b"libgcc_s.dll"), debug, [],
-                  "neither a system DLL nor allowed"))
+    kernel32 = next(e for e in pe.DIRECTORY_ENTRY_IMPORT if e.dll.lower() == b"kernel32.dll")
+    cases.append(("an import from libgcc_s.dll", patched(dll, pe.get_offset_from_rva(kernel32.struct.Name),
+                                                         b"libgcc_s.dll"), debug, [], "neither a system DLL nor allowed"))
     # An export the .def does not list: the first name, its last letter changed.
-    exports = pe.directories[0][0]
-    first_function, name = u32(u32(exports + 28)), offset(u32(u32(exports + 32)))
-    last = dll.index(b"\0", name) - 1
+    first = pe.DIRECTORY_ENTRY_EXPORT.symbols[0]
+    last = first.name_offset + len(first.name) - 1
     cases.append(("an export the .def does not list", patched(dll, last, b"Y" if dll[last:last + 1] == b"X" else b"X"),
                   debug, [], "unexpected exports"))
     # The resource directory's RT_VERSION entry renumbered: no VERSIONINFO.
-    resources = offset(pe.directories[2][0])
-    named, ids = struct.unpack_from("<HH", dll, resources + 12)
-    entry = next(resources + 16 + 8 * i for i in range(named + ids)
-                 if struct.unpack_from("<I", dll, resources + 16 + 8 * i)[0] == 16)
-    cases.append(("no VERSIONINFO", patched(dll, entry, struct.pack("<I", 0x7FFF)), debug, [],
+    version = next(e for e in pe.DIRECTORY_ENTRY_RESOURCE.entries if e.id == RT_VERSION)
+    cases.append(("no VERSIONINFO", patched(dll, version.struct.get_file_offset(), struct.pack("<I", 0x7FFF)), debug, [],
                   "no VERSIONINFO resource"))
     # The OS version the PE header asks for, one more.
-    optional = struct.unpack_from("<I", dll, 0x3C)[0] + 24
-    cases.append(("another OS version", patched(dll, optional + 40, struct.pack("<H", pe.os_major + 1)), debug, [],
-                  "PE OS and subsystem version"))
+    at = pe.OPTIONAL_HEADER.get_field_absolute_offset("MajorOperatingSystemVersion")
+    cases.append(("another OS version", patched(dll, at, struct.pack("<H", pe.OPTIONAL_HEADER.MajorOperatingSystemVersion + 1)),
+                  debug, [], "PE OS and subsystem version"))
     # The first TLS callback: an exported function of ours.
-    slot = pe.tls_callbacks()[0][0] - pe.image_base
-    cases.append(("a TLS callback of ours", patched(dll, offset(slot), struct.pack(
-        "<Q" if pe.pe32plus else "<I", pe.image_base + first_function)), debug, [], "is not the C runtime's own"))
+    base = pe.OPTIONAL_HEADER.ImageBase
+    slot = pe.get_offset_from_rva(tls_callbacks(pe)[0][0] - base)
+    word = "<Q" if pe.PE_TYPE == pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS else "<I"
+    cases.append(("a TLS callback of ours", patched(dll, slot, struct.pack(word, base + first.address)), debug, [],
+                  "is not the C runtime's own"))
     # The link to the debug file: the PDB's age in the CodeView record, or the
     # CRC of .gnu_debuglink.
-    name = os.fsencode(os.path.basename(a.debug_file))
     if a.debug_file.endswith(".pdb"):
-        at = dll.index(b"RSDS") + 20
-        cases.append(("another PDB age", patched(dll, at, struct.pack("<I", struct.unpack_from("<I", dll, at)[0] + 1)),
-                      debug, [], "the CodeView record is"))
+        entry = codeview_entry(pe)
+        at = entry.get_field_absolute_offset("Age")
+        cases.append(("another PDB age", patched(dll, at, struct.pack("<I", entry.Age + 1)), debug, [],
+                      "the CodeView record is"))
     else:
-        at = dll.index(name + b"\0") + ((len(name) + 1 + 3) & ~3)
+        name = os.path.basename(a.debug_file)
+        at = section_names(pe)[".gnu_debuglink"].PointerToRawData + ((len(name) + 1 + 3) & ~3)
         cases.append(("another debug file CRC", patched(dll, at, bytes([dll[at] ^ 1])), debug, [],
                       ".gnu_debuglink is"))
     if a.debug_file.endswith(".pdb"):
@@ -526,9 +457,8 @@ def self_test(a):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--objdump", required=True)
-    ap.add_argument("--machine", required=True, help="i386, x86-64 or arm64")
-    ap.add_argument("--exports", help="the .def's export names, one a line, exactly the DLL's")
+    ap.add_argument("--target", required=True, choices=sorted(TARGET_MACHINES), help="the Windows target built for")
+    ap.add_argument("--exports", help="the .def's export names on the target, one a line, exactly the DLL's")
     ap.add_argument("--allow", action="append", default=[], help="a further DLL that may be imported")
     ap.add_argument("--require", action="append", default=[], help="DLL:symbol that must be imported")
     ap.add_argument("--exact-imports", action="append", default=[],

@@ -1,6 +1,6 @@
 # apt on a state of its own, for the scripts that fetch from Debian's
 # archives without touching the machine's apt (the fetchers of spandsp's
-# tarball and libc++'s headers, the arm64 Wine root). Sourced.
+# tarball and libc++'s headers). Sourced.
 # shellcheck shell=bash
 
 # private_apt STATE: makes STATE/apt.conf, through which (APT_CONFIG) apt-get

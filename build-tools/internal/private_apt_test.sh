@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The fetchers that run apt on a state of their own (private-apt.sh: spandsp's
-# tarball, libc++'s headers, the arm64 Wine root), each on an empty cache
+# tarball, libc++'s headers; mmdebstrap: the arm64 Wine root, the x86
+# guest's image), each on an empty cache
 # with the network taken away and the machine's apt configuration holding
 # hooks for an update and for dpkg: apt tries to update its own lists and
 # fails, and no hook of the machine's runs.
@@ -16,7 +17,7 @@ for hook in APT::Update::Pre-Invoke APT::Update::Post-Invoke APT::Update::Post-I
   echo "$hook { \"echo $hook >>$work/hooks\"; };" >>"$work/apt.conf.d/99hooks"
 done
 for fetcher in jni/gsmbridge/spandsp/fetch-spandsp.sh jni/framelayer/mac-cross/fetch-libcxx.sh \
-    build-tools/runners/arm64-wine/root.sh; do
+    build-tools/runners/arm64-wine/root.sh build-tools/runners/x86-guest/image.sh; do
   rm -rf "$work/cache" "$work/hooks"
   mkdir -p "$work/cache"
   # The machine's configuration folder, replaced for this run alone.

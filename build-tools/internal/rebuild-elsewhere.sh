@@ -6,16 +6,35 @@
 # differently), later, from files of other times, with another umask and
 # time zone; makes the archive there (and so the Maven artifacts it
 # carries, whose loader release.sh builds) and compares it byte for byte
-# with dist/release/'s, naming every file that differs. What is built is what the
+# with dist/release/'s; when they differ, diffoscope says where, down inside
+# a zip's entries and a PE's sections. What is built is what the
 # release records (dist/release-files/) say makes each release file
 # (build-tools/internal/release_files.py builds), so a new deliverable is covered
 # as soon as the build records it. Run after build-tools/release.sh.
 #
 # The copy is $LULLWATCH_BUILD_DIR/elsewhere/ (default build/elsewhere/),
 # removed again when the archives agree.
+#   rebuild-elsewhere.sh
+#   rebuild-elsewhere.sh --compare HERE THERE   only the comparison of two archives
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source build-tools/internal/script-lib.sh
+
+# compare HERE THERE: the verdict is the bytes'; diffoscope only explains it
+# (its report cut at 200 kB, a PE's disassembly being long).
+compare() {
+  if cmp -s "$1" "$2"; then
+    echo "the same bytes: $1 and $2"
+    return 0
+  fi
+  diffoscope --text - --max-text-report-size 200000 "$1" "$2" || true
+  echo "NOT the same bytes: $1 and $2"
+  return 1
+}
+if [ "${1:-}" = --compare ]; then
+  compare "$2" "$3"
+  exit
+fi
 
 version=$(head -n 1 VERSION)
 archive=$PWD/dist/release/lullwatch-natives-$version.zip
@@ -68,31 +87,5 @@ start=$(date +%s)
 )
 echo "rebuilt in $(($(date +%s) - start)) s, at $copy"
 
-python3 - "$archive" "$copy/dist/release/$(basename "$archive")" <<'EOF'
-import sys
-import zipfile
-
-here, there = sys.argv[1:]
-with open(here, "rb") as f, open(there, "rb") as g:
-    if f.read() == g.read():
-        print(f"the same bytes: {here} and the archive built elsewhere")
-        sys.exit(0)
-with zipfile.ZipFile(here) as a, zipfile.ZipFile(there) as b:
-    entries_a = {i.filename: i for i in a.infolist()}
-    entries_b = {i.filename: i for i in b.infolist()}
-    for name in sorted(entries_a.keys() - entries_b.keys()):
-        print(f"DIFFERS {name}: only in this build's archive")
-    for name in sorted(entries_b.keys() - entries_a.keys()):
-        print(f"DIFFERS {name}: only in the archive built elsewhere")
-    for name in sorted(entries_a.keys() & entries_b.keys()):
-        ia, ib = entries_a[name], entries_b[name]
-        if a.read(name) != b.read(name):
-            print(f"DIFFERS {name}: its bytes")
-        elif (ia.date_time, ia.external_attr, ia.compress_type) != (ib.date_time, ib.external_attr, ib.compress_type):
-            print(f"DIFFERS {name}: its time, mode or compression in the archive")
-    if [i.filename for i in a.infolist()] != [i.filename for i in b.infolist()]:
-        print("DIFFERS: the order of the entries")
-print(f"NOT the same bytes: {here} and {there}")
-sys.exit(1)
-EOF
+compare "$archive" "$copy/dist/release/$(basename "$archive")"
 rm -rf "$work"

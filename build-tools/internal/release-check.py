@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Checks a release archive made by build-tools/release.sh, and prints the
 sizes of its DLLs against their goals.
 
@@ -11,7 +11,8 @@ sizes of its DLLs against their goals.
 - SHA256SUMS lists every other file, and every sum verifies;
 - its libraries are the very files in dist/, which the tests ran;
 - every DLL passes pe-check's shipping checks against the debug file beside
-  it in the archive (machine, objdump and debug file as recorded with it):
+  it in the archive (the debug file as recorded with it, the machine its
+  folder's target builds for):
   VERSIONINFO of this version, no debug sections, a link to that file (a
   .gnu_debuglink, or a PDB's CodeView record), nothing of ours running
   outside a call;
@@ -26,6 +27,9 @@ sizes of its DLLs against their goals.
   (maven_repo.py check): every artifact, its checksums, each classifier jar
   holding exactly its folder's files of dist/, for every JVM of
   loader/platforms.tsv.
+
+Run on Debian's Python (the first line), whose macholib reads the Mac
+libraries and whose pefile pe-check reads the DLLs with.
 """
 import hashlib
 import os
@@ -34,6 +38,9 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+
+from macholib import mach_o
+from macholib.MachO import MachO
 
 import maven_repo
 import release_files
@@ -100,16 +107,18 @@ def check_documents(folder, names, errors):
 
 
 def check_mac(folder, library, version, errors):
-    dylib = os.path.join(folder, library)
-    objdump = "llvm-objdump-14"
-    sections = subprocess.run([objdump, "--section-headers", "--arch", "all", dylib],
-                              capture_output=True, text=True).stdout
-    if "__debug" in sections or "__DWARF" in sections:
+    """Each slice (a thin file being one) has no debug sections and one
+    LC_ID_DYLIB of this current version; read with Debian's macholib."""
+    found, debug = [], False
+    for header in MachO(os.path.join(folder, library)).headers:
+        for lc, command, data in header.commands:
+            if lc.cmd == mach_o.LC_ID_DYLIB:
+                found.append(str(command.current_version))
+            elif lc.cmd in (mach_o.LC_SEGMENT, mach_o.LC_SEGMENT_64):
+                debug |= command.segname.rstrip(b"\0") == b"__DWARF"
+                debug |= any(section.sectname.startswith(b"__debug") for section in data)
+    if debug:
         errors.append(f"{library}: debug sections shipped")
-    headers = subprocess.run([objdump, "--macho", "--arch", "all", "--private-headers", dylib],
-                             capture_output=True, text=True).stdout
-    # One LC_ID_DYLIB a slice, a thin file being one slice.
-    found = re.findall(r"cmd LC_ID_DYLIB.*?current version (\S+)", headers, re.S)
     if not found or any(v != version for v in found):
         errors.append(f"{library}: current versions {found}, want {version}")
 
@@ -158,15 +167,15 @@ def main():
 
         sizes = {}
         for (target, dll), fields in records.items():
-            if "machine" in fields:
+            if dll.endswith(".dll"):
                 path = os.path.join(folder, target, dll)
                 if not os.path.exists(path):
                     continue
                 sizes[target, dll] = os.path.getsize(path)
                 debug = os.path.join(folder, "debug", target, fields["debug"])
                 check = subprocess.run(
-                    [sys.executable, os.path.join(ROOT, "build-tools", "internal", "pe-check.py"),
-                     "--objdump", fields["objdump"], "--machine", fields["machine"], "--version", version,
+                    [os.path.join(ROOT, "build-tools", "internal", "pe-check.py"),
+                     "--target", target, "--version", version,
                      "--debug-file", debug, "--machine-roots", fields["machine-roots"],
                      # Exports and exact imports are each library's own PE check's.
                      *[arg for allowed in fields.get("allow-imports", "").split() for arg in ("--allow", allowed)],

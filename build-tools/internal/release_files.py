@@ -4,8 +4,8 @@ notices that go with it; read by build-tools/release.sh and release-check.py.
 
 - dist/release-files/<target>/<file>.txt: one release file each, "key=value"
   lines (file, class, description, size-goal, note, allow-imports; for a DLL
-  its debug file in dist/debug/<target>/ and how pe-check reads it: debug,
-  machine, objdump, machine-roots; and what makes it: preset, built-by), written by
+  its debug file in dist/debug/<target>/ and the folders its PDB may not
+  name: debug, machine-roots; and what makes it: preset, built-by), written by
   lullwatch_release_file in build-tools/cmake/library-targets.cmake;
 - what a Java developer needs beside them, in the release under the same
   paths as in this tree (so the pages' links hold): the Java source

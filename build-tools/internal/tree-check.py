@@ -3,11 +3,13 @@
 file by file, by SHA-256: nothing in the tree vouches for itself, and the
 answer depends on no tool's messages or language.
 
-    tree-check.py ARCHIVE TREE
+    tree-check.py ARCHIVE TREE [PATTERN...]
         TREE against ARCHIVE (.tgz, .tar.*, .whl, .zip, .deb), which the caller
-        has checked against its pin: every regular file by content, every
-        link by target, and nothing more (folders, times, modes and owners
-        aside: a user's umask).
+        has checked against its pin, or against a folder made afresh: every
+        regular file by content, every link by target, and nothing more
+        (folders, times, modes and owners aside: a user's umask). With
+        PATTERNs (shell-style, "*" crossing "/"), only the archive's files
+        that match one are expected, for a tree unpacked in part.
     tree-check.py --manifest MANIFEST TREE FILE...
         each FILE (a path under TREE) against MANIFEST's line for it
         (sha256sum's format, paths relative to TREE); a FILE it does not
@@ -19,6 +21,7 @@ Prints what differs, "PATH changed; PATH missing; PATH added" (the first 20),
 and exits 1; 0 when all is as expected, 2 when ARCHIVE cannot be read.
 """
 import fcntl
+import fnmatch
 import hashlib
 import io
 import os
@@ -52,6 +55,8 @@ def deb_data(path):
 def archive_entries(path):
     """{relative path: digest} of ARCHIVE's files; a link's digest is its target."""
     entries = {}
+    if os.path.isdir(path):
+        return {p: file_digest(os.path.join(path, p)) for p in tree_files(path)}
     if zipfile.is_zipfile(path):
         with zipfile.ZipFile(path) as z:
             for info in z.infolist():
@@ -127,7 +132,7 @@ def main(args):
     if args[0] == "--manifest":
         problems = check_manifest(args[1], os.path.abspath(args[2]), args[3:])
     else:
-        archive, tree = args
+        archive, tree, patterns = args[0], args[1], args[2:]
         paths = tree_files(tree)
         # The tree is hashed while the archive is read.
         with ThreadPoolExecutor(os.cpu_count()) as pool:
@@ -137,6 +142,8 @@ def main(args):
             except (OSError, tarfile.TarError, zipfile.BadZipFile) as e:
                 print(f"{archive} cannot be read: {e}")
                 return 2
+            if patterns:
+                expected = {p: d for p, d in expected.items() if any(fnmatch.fnmatchcase(p, x) for x in patterns)}
             problems = compare(expected, dict(have), paths)
     if problems:
         print("; ".join(problems[:20]) + ("; ..." if len(problems) > 20 else ""))

@@ -61,8 +61,6 @@ set(CMAKE_RC_COMPILER "${LULLWATCH_ZIG_TOOLS}/windres")
 set(LULLWATCH_DLLTOOL "${LULLWATCH_ZIG_TOOLS}/dlltool")
 # The test programs run under Debian's arm64 Wine through qemu-user.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../runners/windows-arm64.sh)
-# mingw's binutils do not read arm64 PE files; LLVM's do.
-set(LULLWATCH_OBJDUMP llvm-objdump-14)
 # clang records each unit's command line in its CodeView debug information:
 # absolute paths, and the temporary object name Zig compiles to.
 set(CMAKE_C_FLAGS_INIT -gno-codeview-command-line)

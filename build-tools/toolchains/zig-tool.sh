@@ -152,7 +152,7 @@ link_dll() {
   "$zig" lld-link "${kept[@]}" "$(relative "$builtins")" \
     "-OUT:$stage/$name" "-IMPLIB:$stage/$implib_name" "-PDB:$stage/${name%.*}.pdb" -PDBALTPATH:%_PDB% \
     "-PDBSOURCEPATH:$here" -Brepro -OPT:REF -OPT:ICF
-  python3 "$(dirname "$0")/../internal/pdb_identity.py" "$stage/$name" "$stage/${name%.*}.pdb"
+  "$(dirname "$0")/../internal/pdb_identity.py" "$stage/$name" "$stage/${name%.*}.pdb"
   mv -f "$stage/$name" "$out"
   mv -f "$stage/${name%.*}.pdb" "${out%.*}.pdb"
   if [ -n "$implib" ]; then

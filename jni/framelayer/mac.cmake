@@ -45,11 +45,7 @@ endif()
 # /usr/local/lib/libframelayer.dylib, and no run-path of its own: the JDK's
 # libjawt is named @rpath/libjawt.dylib and is found through the run-path of
 # the Java launcher that loads the library.
-lullwatch_bare_names(${exports} names)
-list(TRANSFORM names PREPEND "_")
-list(JOIN names "\n" body)
-set(exported_symbols "${CMAKE_CURRENT_BINARY_DIR}/framelayer.exports")
-file(GENERATE OUTPUT "${exported_symbols}" CONTENT "${body}\n")
+lullwatch_export_file(${exports} LINK exported_symbols)
 
 # Looked up at every configure: libjawt is the one of the JDK home named now.
 unset(JAWT_LIBRARY CACHE)

@@ -3,31 +3,16 @@
 # (jawt.def beside this), so that a library binds to JAWT_GetAWT at
 # load time, through its import table, as it would with a Windows JDK's
 # jawt.lib. The .def is written for 32-bit Windows; the 64-bit runtime exports
-# the bare name, so the other targets get a .def derived from it.
+# the bare name, so the other targets get a .def derived from it (exports.cmake).
 include_guard(GLOBAL)
 
 # JAWT's Windows side: nothing to make elsewhere.
 if(WIN32)
-  # The dlltool beside the toolchain's objdump, unless the toolchain names one.
-  if(NOT LULLWATCH_DLLTOOL)
-    string(REGEX REPLACE "objdump$" "dlltool" jawt_dlltool_name "${LULLWATCH_OBJDUMP}")
-    find_program(LULLWATCH_DLLTOOL "${jawt_dlltool_name}" REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-  endif()
-
   set(jawt_def "${CMAKE_CURRENT_LIST_DIR}/jawt.def")
   set(jawt_dir "${CMAKE_BINARY_DIR}/_deps/jawt")
   set(jawt_import_library "${jawt_dir}/libjawt.a")
   file(MAKE_DIRECTORY "${jawt_dir}")
-  if(LULLWATCH_TARGET STREQUAL "windows-x86")
-    set(jawt_target_def "${jawt_def}")
-  else()
-    file(STRINGS "${jawt_def}" jawt_library REGEX "^LIBRARY")
-    lullwatch_bare_names("${jawt_def}" names)
-    list(JOIN names "\n" jawt_exports)
-    set(jawt_target_def "${jawt_dir}/jawt-${LULLWATCH_TARGET}.def")
-    file(CONFIGURE OUTPUT "${jawt_target_def}" CONTENT "${jawt_library}\nEXPORTS\n${jawt_exports}\n")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${jawt_def}")
-  endif()
+  lullwatch_export_file("${jawt_def}" LINK jawt_target_def)
 
   # dlltool names the library's symbols after the path it is given: a relative
   # one keeps the build tree's location out of the DLLs' debug files.

@@ -8,8 +8,8 @@
 # comes back through this script, and no binfmt_misc registration of the
 # kernel is needed.
 here=$(dirname "$(readlink -f "$0")")
-# root.sh unpacks qemu-user beside the root: root/usr/lib/wine is here.
-qemu=$here/../../../../qemu/usr/bin/qemu-aarch64-static
+# root.sh unpacks qemu-user into the root: root/usr/lib/wine is here.
+qemu=$here/../../bin/qemu-aarch64-static
 case ${0##*/} in
   wineserver) exec "$qemu" "$here/wineserver64" "$@" ;;
   *) exec "$qemu" -0 "$0" "$here/wine64.aarch64" "$@" ;;

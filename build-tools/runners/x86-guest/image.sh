@@ -23,7 +23,7 @@ if [ -d "$guest_cache" ] && cached_ready "$image"; then
 fi
 [ "${1:-}" != --cached ] || exit 1
 
-[ "$(id -u)" -eq 0 ] || guest_die "building the image needs root (debootstrap, chroot)"
+[ "$(id -u)" -eq 0 ] || guest_die "building the image needs root (mmdebstrap)"
 mkdir -p "$guest_cache"
 exec 9>"$guest_cache/.lock"
 flock 9
@@ -35,55 +35,34 @@ fi
 work=$guest_cache/$key.building
 root=$work/root
 build_name="x86 guest" build_log=$work/build.log
-# The chroot's views of /proc, /sys and /dev: nothing is removed under them.
-unmount_chroot() {
-  local fs
-  for fs in dev sys proc; do
-    if mountpoint -q "$root/$fs" 2>/dev/null; then umount -l "$root/$fs"; fi
-  done
-}
 cleanup() {
-  unmount_chroot || true
   [ -n "${guest_pid:-}" ] && kill "$guest_pid" 2>/dev/null
   true
 }
 trap cleanup EXIT
-unmount_chroot
 rm -rf --one-file-system "$work"
 mkdir -p "$work"
 
-# Debian's archives: the main one for debootstrap, and with it the updates
-# and security suites.
-mapfile -t archives < <(debian_archives)
-mirror=$(printf '%s\n' "${archives[@]}" | awk '$2 == "bookworm" { print $1; exit }')
-[ -n "$mirror" ] || guest_die "no Debian bookworm archive in this machine's apt sources"
+# Debian's archives: the main one, its updates and security suites.
+sources=$(debian_sources) || exit 1
+mapfile -t sources <<<"$sources"
 
-step "building the image in $image (once per machine; several minutes)"
-step "debootstrap from $mirror"
-run debootstrap --variant=minbase bookworm "$root" "$mirror"
-
-printf '%s\n' "${archives[@]}" | awk '{ print "deb", $1, $2, "main" }' >"$root/etc/apt/sources.list"
-# No service starts inside the chroot. The initrd carries just the drivers
-# that reach the root file system on qemu's virtio disk: it does not depend on
-# the hardware of the machine that builds it, and it is made in seconds.
-printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
-chmod +x "$root/usr/sbin/policy-rc.d"
-mkdir -p "$root/etc/initramfs-tools/conf.d" "$root/usr/share/initramfs-tools/modules.d"
-echo MODULES=list >"$root/etc/initramfs-tools/conf.d/lullwatch"
-printf '%s\n' virtio_pci virtio_blk ext4 >"$root/usr/share/initramfs-tools/modules.d/lullwatch"
-for fs in proc sys dev; do
-  mount --bind "/$fs" "$root/$fs"
-done
-
-step "installing the kernel and 32-bit Wine"
-chroot_apt() { run chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get -q -o APT::Sandbox::User=root "$@"; }
-run chroot "$root" dpkg --add-architecture i386
-chroot_apt update
-chroot_apt install -y --no-install-recommends \
-  linux-image-amd64 initramfs-tools kmod procps wine wine32:i386 libasound2:i386
-chroot_apt clean
-rm -rf "$root"/var/lib/apt/lists/*
-unmount_chroot
+step "building the image in $image (once per machine; a few minutes)"
+# mmdebstrap installs the packages with their maintainer scripts, no service
+# starting, and leaves no apt lists or packages behind. The initrd carries
+# just the drivers that reach the root file system on qemu's virtio disk, set
+# before the kernel's package makes it: it does not depend on the hardware of
+# the machine that builds it, and it is made in seconds. packages.txt beside
+# the image lists what was installed, with the versions.
+# shellcheck disable=SC2016 # the hooks' own $1
+run mmdebstrap --variant=minbase --architectures=amd64,i386 \
+  --include=linux-image-amd64,initramfs-tools,kmod,procps,wine,wine32:i386,libasound2:i386 \
+  --setup-hook='mkdir -p "$1/etc/initramfs-tools/conf.d" "$1/usr/share/initramfs-tools/modules.d"
+    echo MODULES=list >"$1/etc/initramfs-tools/conf.d/lullwatch"
+    printf "%s\n" virtio_pci virtio_blk ext4 >"$1/usr/share/initramfs-tools/modules.d/lullwatch"' \
+  --customize-hook='dpkg-query --admindir="$1/var/lib/dpkg" -W \
+    --showformat="\${Package}:\${Architecture} \${Version}\n" | sort >"$1/../packages.txt"' \
+  bookworm "$root" "${sources[@]}"
 
 install -m 755 "$guest_dir/in-guest/init.sh" "$root/sbin/lullwatch-init"
 cp "$(ls "$root"/boot/vmlinuz-* | sort -V | tail -n 1)" "$work/vmlinuz"

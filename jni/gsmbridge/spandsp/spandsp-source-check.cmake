@@ -1,8 +1,9 @@
 # Checks that what spandsp's units compile from in <spandsp> is what the pin
 # gives: the cached tarball against spandsp.pin (fetch-spandsp.sh), then the
-# unpacked tree (<spandsp>/source) against the tarball unpacked afresh and
-# the config headers (<spandsp>/config, first on the units' include path)
-# against ones written afresh. Nothing in the build folder vouches for
+# unpacked tree (<spandsp>/source) against the tarball's files that
+# spandsp_extract takes, and the config headers (<spandsp>/config, first on
+# the units' include path) against ones written afresh, both by
+# build-tools/internal/tree-check.py. Nothing in the build folder vouches for
 # itself: what is expected is made again from the pin on every run. Fails
 # naming every file changed, missing or added (an added header in either
 # folder would shadow another).
@@ -11,38 +12,30 @@ cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/spandsp-source.cmake")
 
 spandsp_tarball(tarball "${CACHE}")
-# What is expected is made in a folder of this run's own, removed at the end,
-# so that two builds of one tree at once never check against each other's
-# half-made one.
+# The expected config headers are written in a folder of this run's own,
+# removed at the end, so that two builds of one tree at once never check
+# against each other's half-made one.
 execute_process(COMMAND mktemp -d "${SPANDSP}/expected.XXXXXXXX"
   OUTPUT_VARIABLE expected OUTPUT_STRIP_TRAILING_WHITESPACE
   ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE made)
 if(NOT made EQUAL 0)
-  message(FATAL_ERROR "spandsp: no folder to unpack the pinned tarball into for the check: ${why}")
+  message(FATAL_ERROR "spandsp: no folder to write the expected config headers into for the check: ${why}")
 endif()
-spandsp_extract("${tarball}" "${expected}/source")
-spandsp_write_config("${expected}/config" "${WINDOWS}")
+spandsp_write_config("${expected}" "${WINDOWS}")
 
+set(tree_check python3 "${CMAKE_CURRENT_LIST_DIR}/../../../build-tools/internal/tree-check.py")
 set(problems "")
 foreach(part IN ITEMS source config)
-  file(GLOB_RECURSE wanted RELATIVE "${expected}/${part}" "${expected}/${part}/*")
-  file(GLOB_RECURSE present RELATIVE "${SPANDSP}/${part}" "${SPANDSP}/${part}/*")
-  foreach(path IN LISTS wanted)
-    if(NOT path IN_LIST present)
-      list(APPEND problems "${part}/${path} is missing")
-    else()
-      file(SHA256 "${expected}/${part}/${path}" want)
-      file(SHA256 "${SPANDSP}/${part}/${path}" have)
-      if(NOT have STREQUAL want)
-        list(APPEND problems "${part}/${path} was changed")
-      endif()
-    endif()
-  endforeach()
-  foreach(path IN LISTS present)
-    if(NOT path IN_LIST wanted)
-      list(APPEND problems "${part}/${path} was added")
-    endif()
-  endforeach()
+  if(part STREQUAL "source")
+    set(want "${tarball}" "${SPANDSP}/source" ${spandsp_patterns})
+  else()
+    set(want "${expected}" "${SPANDSP}/config")
+  endif()
+  execute_process(COMMAND ${tree_check} ${want}
+    OUTPUT_VARIABLE differs OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(differs)
+    list(APPEND problems "in ${part}/, ${differs}")
+  endif()
 endforeach()
 file(REMOVE_RECURSE "${expected}")
 if(problems)

@@ -18,12 +18,15 @@ function(spandsp_tarball var)
   set(${var} "${tarball}" PARENT_SCOPE)
 endfunction()
 
-# spandsp_extract(<tarball> <dir>): the units, their own headers and the
-# public headers they include, unpacked afresh into <dir>/spandsp-<version>/.
+# The tarball's files the units need: the units, their own headers and the
+# public headers they include.
+set(spandsp_patterns "*/src/gsm0610_*" "*/src/floating_fudge.h" "*/src/mmx_sse_decs.h" "*/src/spandsp/*")
+
+# spandsp_extract(<tarball> <dir>): those files, unpacked afresh into
+# <dir>/spandsp-<version>/.
 function(spandsp_extract tarball dir)
   file(REMOVE_RECURSE "${dir}")
-  file(ARCHIVE_EXTRACT INPUT "${tarball}" DESTINATION "${dir}"
-       PATTERNS "*/src/gsm0610_*" "*/src/floating_fudge.h" "*/src/mmx_sse_decs.h" "*/src/spandsp/*")
+  file(ARCHIVE_EXTRACT INPUT "${tarball}" DESTINATION "${dir}" PATTERNS ${spandsp_patterns})
 endfunction()
 
 # spandsp_write_config(<dir> <windows>): config.h, what autoconf would have

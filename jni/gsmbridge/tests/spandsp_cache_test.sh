@@ -72,8 +72,8 @@ src=$(echo "$spandsp"/source/spandsp-*/src)
 unit=$src/gsm0610_lpc.c config=$spandsp/config/config.h
 cp -p "$unit" "$work/unit"
 cp -p "$config" "$work/config.h"
-for change in "edit:was changed:$unit" "add:was added:$src/stdlib.h" "remove:is missing:$unit" \
-    "config:was changed:$config" "shadow:was added:$spandsp/config/stdint.h"; do
+for change in "edit:changed:$unit" "add:added:$src/stdlib.h" "remove:missing:$unit" \
+    "config:changed:$config" "shadow:added:$spandsp/config/stdint.h"; do
   IFS=: read -r how says file <<<"$change"
   case $how in
     edit)
@@ -86,7 +86,8 @@ for change in "edit:was changed:$unit" "add:was added:$src/stdlib.h" "remove:is 
     config) echo "#define HAVE_EDITED_CONFIG 1" >>"$config" ;;
     shadow) echo "#error shadowing the C library" >"$spandsp/config/stdint.h" ;;
   esac
-  name=${file#"$spandsp"/}
+  # The check names a file by its path in source/ or config/.
+  name=${file#"$spandsp"/*/}
   build && fail "$how: the build took the change to $name"
   said "$work/log" "$name $says" || fail "$how: the build did not say '$name $says': $(tail -n 20 "$work/log")"
   if [[ $file == "$src"/* ]]; then
