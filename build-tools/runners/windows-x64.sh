@@ -24,6 +24,10 @@
 # runs included.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+# Wine names a program's files on Linux in the locale's character set: only
+# UTF-8 holds every name a Windows program can give (with no locale set, as
+# under `env -i`, a folder named beyond ASCII cannot be made at all).
+export LC_ALL=C.UTF-8
 source "$here/fixture-guard.sh"
 case ${0##*/} in
   windows-arm64.sh)
