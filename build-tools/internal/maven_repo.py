@@ -194,7 +194,10 @@ def cache_value(build_tree, name):
 
 
 def javadoc(jdk, out, root=ROOT):
-    subprocess.run([os.path.join(jdk, "bin", "javadoc"), "-quiet", "-notimestamp", "-locale", "en_US",
+    # No index, so no search: the search brings a copy of jQuery UI that
+    # Debian's JDK 17 updates change (17.0.15 and 17.0.19 differ), while the
+    # pages of two classes are the same bytes from each.
+    subprocess.run([os.path.join(jdk, "bin", "javadoc"), "-quiet", "-notimestamp", "-noindex", "-locale", "en_US",
                     "-encoding", "UTF-8", "-docencoding", "UTF-8", "-charset", "UTF-8", "--release", "8",
                     "-Xdoclint:all", "-Werror", "-d", out, "-sourcepath", os.path.join(root, "loader", "src"), PACKAGE],
                    check=True, env={**os.environ, "LC_ALL": "C.UTF-8", "TZ": "UTC"})
