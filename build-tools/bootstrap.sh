@@ -18,8 +18,10 @@ packages=(
   # zones (the rebuild elsewhere builds in another)
   binutils git tzdata
   # says what differs inside two release archives that should be the same
-  # (the rebuild elsewhere); the program without the tools it could call
-  diffoscope-minimal
+  # (the rebuild elsewhere); the program without the tools it could call,
+  # but for zipinfo (unzip) and xxd, without which it shows a zip's entries
+  # only as one hex dump of the whole file
+  diffoscope-minimal unzip xxd
   # Java host and tests; Maven builds the consumer of the natives' Maven
   # artifacts (loader/consumer/)
   openjdk-17-jdk junit5 maven
